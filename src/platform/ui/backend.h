@@ -3,6 +3,7 @@
 // the headless driver for tests. Only the window layer calls these.
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -34,7 +35,8 @@ struct MessageBoxDef {
 
 struct FileDialogDef {
   std::string title;
-  // (description, patterns) pairs, e.g. {"Clarion apps", "*.APP;*.PRJ"}.
+  // (description, patterns) pairs, e.g. {"Clarion apps", "*.APP;*.PRJ"};
+  // patterns match without regard to case. The first pair is selected.
   std::vector<std::pair<std::string, std::string>> filters;
   std::string start_folder;   // ignored when it does not exist
   bool keep_folder = false;   // false: the current folder moves to the chosen file's folder
@@ -42,7 +44,14 @@ struct FileDialogDef {
 
 struct FolderDialogDef {
   std::string title;
-  std::string start_folder;
+  std::string start_folder;   // empty or missing: the current folder
+};
+
+// One entry of a popup menu text.
+struct PopupItem {
+  std::string text;      // as written, "&" marking the mnemonic
+  int number = 0;        // 1-based among the items; 0 for a separator
+  bool disabled = false; // written with a leading "~"
 };
 
 class Backend {
@@ -61,22 +70,46 @@ class Backend {
   virtual void repaint_only() = 0;
   virtual void to_front(Window& w) = 0;
 
+  // Shows the box (buttons already 1 for OK alone) and returns the button pressed.
   virtual int message(const MessageBoxDef& box) = 0;
-  // The chosen file's full name, or "" when cancelled.
+  // The chosen file's full name as this platform spells it, or "" when
+  // cancelled. The start folder is given in this platform's spelling too.
   virtual std::string open_file(const FileDialogDef& dialog) = 0;
+  // The chosen folder as this platform spells it, or "" when cancelled.
   virtual std::string choose_folder(const FolderDialogDef& dialog) = 0;
   // The 1-based item chosen from a popup menu ("|" between items, "-" a separator), 0 none.
   virtual int popup(Window& w, const std::string& menu) = 0;
   virtual void beep() = 0;
 };
 
-// The backend in force. The program installs the Qt one; tests a headless one.
+// The backend in force. The program installs the Qt one; tests a headless
+// one. With none installed, windows close at their first wait and every
+// dialog is cancelled, so nothing waits for a person who is not there.
 Backend& backend();
-void install_backend(Backend* b);
+void install_backend(Backend* b);  // nullptr: none
+Backend* installed_backend();
 
-// MESSAGE(): shows a message box through the backend; leaves the last error as it was.
+// MESSAGE(): shows a message box through the backend and returns the button
+// pressed; no buttons given means OK alone. Leaves the last error as it was.
 int message(const std::string& text, const std::string& caption = {}, MessageIcon icon = MessageIcon::None,
             int buttons = 0, int default_button = 0);
+int message(MessageBoxDef box);
+// The answer of a box closed without a choice: its default button, else
+// Cancel, No or OK, whichever it has, in that order.
+int answer_without_choice(const MessageBoxDef& box);
 void beep();
+
+// The open-file dialog. Names go in and come out as the program spells them
+// ("\" between folders). Returns the chosen file's full name, "" when
+// cancelled or when the file chosen does not exist. Unless keep_folder, the
+// current folder moves to the chosen file's folder; a cancel leaves it.
+std::string open_file(const FileDialogDef& dialog);
+// The folder dialog: the chosen folder with a closing "\", "" when
+// cancelled. The current folder stays where it was.
+std::string choose_folder(const FolderDialogDef& dialog);
+
+// The items of a popup menu text: "|" between items, "-" a separator that
+// takes no number, a leading "~" a disabled item.
+std::vector<PopupItem> popup_items(std::string_view menu);
 
 }  // namespace qvn::ui
