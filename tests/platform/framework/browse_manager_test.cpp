@@ -1,0 +1,630 @@
+#include "platform/framework/browse_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "platform/ui/headless.h"
+#include "window_test_support.h"
+
+namespace qvn::framework::testing {
+namespace {
+
+using ui::ControlKind;
+using ui::Event;
+using ui::WindowView;
+
+constexpr size_t kPage = 5;
+
+// Icon 1 on rows with a priority, a red text on rows with a priority over 2;
+// remembers the names in the order the rows were loaded.
+class ItemBrowse final : public BrowseManager {
+ public:
+  explicit ItemBrowse(ItemRec& rec) : rec_(rec) {}
+  std::vector<std::string> loaded;
+
+  void SetQueueRecord() override {
+    loaded.push_back(rec_.NAME.str());
+    BrowseManager::SetQueueRecord();
+    Q.cells[0].icon = rec_.PRI > 0 ? 1 : 0;
+    if (rec_.PRI > 2) Q.cells[0].fg = 0xFF;
+  }
+
+  std::vector<std::string> names() const {
+    std::vector<std::string> out;
+    for (size_t row = 1; row <= Records(); ++row) out.push_back(std::string(clip(Entry(row).values[1])));
+    return out;
+  }
+  std::string selected_name() const {
+    return Selected() >= 1 ? std::string(clip(Entry(static_cast<size_t>(Selected())).values[1])) : std::string();
+  }
+
+ private:
+  ItemRec& rec_;
+};
+
+// A browse procedure: the list, its update buttons, and an update
+// procedure the test plays itself.
+class BrowseProc final : public WindowManager {
+ public:
+  BrowseProc(ui::Window& w, ItemBrowse& browse, FileManager& file) : WindowManager(w), browse_(browse), file_(file) {}
+  using WindowManager::Run;
+
+  std::function<void(ItemBrowse&, ui::Window&)> setup;
+  std::function<int(int request)> update;
+  std::vector<std::pair<int, int>> calls;  // (number, request) of Run(number, request)
+
+  int Init() override {
+    Request = GlobalRequest;
+    if (int rc = WindowManager::Init()) return rc;
+    GlobalRequest = request::None;
+    CancelControl = window().field("?CLOSE");
+    browse_.Init(window().field("?LIST"), file_, *this);
+    if (setup) setup(browse_, window());
+    Open();
+    return level::Benign;
+  }
+
+  int Run(int number, int request) override {
+    calls.emplace_back(number, request);
+    return update ? update(request) : response::Cancelled;
+  }
+
+ private:
+  ItemBrowse& browse_;
+  FileManager& file_;
+};
+
+class BrowseTest : public ItemFileTest {
+ protected:
+  ui::WindowDef browse_window() {
+    ui::WindowDef def;
+    def.caption = "Items";
+    def.controls = {control("?LIST", ControlKind::List),       control("?INSERT", ControlKind::Button, "&Insert"),
+                    control("?CHANGE", ControlKind::Button, "Chan&ge"), control("?DELETE", ControlKind::Button, "&Delete"),
+                    control("?SELECT", ControlKind::Button, "&Select"), control("?CLOSE", ControlKind::Button, "&Close")};
+    // A header line and five rows.
+    def.controls[0].at = ui::Rect{0, 0, 200, 8 * (1 + static_cast<int>(kPage))};
+    def.controls[0].format = "10L*I@s1@80L(2)~Name~@s20@30R(2)~Group~@n-7@";
+    return def;
+  }
+
+  // Sets the browse up with one sort order, its queue fields (a tag column,
+  // name and group, then the priority without a column) and its controls.
+  void standard(ItemBrowse& b, ui::Window& w, size_t key, const char* appended = nullptr) {
+    b.AddSortOrder(def_.keys[key]);
+    if (appended) b.AppendOrder(appended);
+    b.AddField(ui::VarRef::of(tag_));
+    b.AddField(ui::VarRef::of(rec_.NAME));
+    b.AddField(ui::VarRef::of(rec_.GRP));
+    b.AddField(ui::VarRef::of(rec_.PRI));
+    b.InsertControl = w.field("?INSERT");
+    b.ChangeControl = w.field("?CHANGE");
+    b.DeleteControl = w.field("?DELETE");
+    b.SelectControl = w.field("?SELECT");
+    b.ProcedureNumber = 7;
+  }
+
+  // Runs the browse procedure with the script given to `user` beforehand.
+  int run(ItemBrowse& browse, std::function<void(ItemBrowse&, ui::Window&)> setup,
+          std::function<int(int)> update = nullptr, BrowseProc** out = nullptr) {
+    window_ = make_window(browse_window());
+    BrowseProc proc(*window_, browse, *manager_);
+    proc.setup = std::move(setup);
+    proc.update = std::move(update);
+    proc_ = &proc;
+    if (out) *out = &proc;
+    int answer = proc.Run();
+    calls_ = proc.calls;
+    proc_ = nullptr;
+    return answer;
+  }
+
+  void add_names(std::initializer_list<const char*> names) {
+    for (const char* n : names) add(n);
+  }
+
+  FixedString<1> tag_;
+  std::unique_ptr<ui::Window> window_;
+  BrowseProc* proc_ = nullptr;
+  std::vector<std::pair<int, int>> calls_;
+};
+
+// ---------------------------------------------------------------------------
+// Order and paging.
+
+struct Item {
+  std::string name;
+  int32_t grp;
+  uint8_t pri;
+};
+
+struct WalkCase {
+  const char* name;
+  size_t key;
+  const char* appended;
+};
+
+class BrowseWalkTest : public BrowseTest, public ::testing::WithParamInterface<WalkCase> {};
+
+// Walks the whole view one row at a time, down from the top and up from the
+// bottom, across page boundaries that fall inside runs of equal key values,
+// and compares it with the order worked out from the records themselves.
+TEST_P(BrowseWalkTest, ScrollingRowByRowMeetsEveryRecordInViewOrder) {
+  const WalkCase& c = GetParam();
+  std::vector<Item> items;
+  const char* names[] = {"kilo", "Alpha", "juliet", "Bravo", "india", "Charlie", "hotel",
+                         "Delta", "golf", "Echo",  "foxtrot", "Lima", "Mike"};
+  for (size_t i = 0; i < std::size(names); ++i) {
+    items.push_back(Item{names[i], static_cast<int32_t>(i % 3 == 0 ? 1 : 2), static_cast<uint8_t>((i * 7) % 5)});
+  }
+  std::vector<std::pair<std::string, int64_t>> order;  // name and pointer
+  for (const Item& it : items) order.emplace_back(it.name, add(it.name, it.grp, it.pri));
+  auto item_of = [&](const std::string& n) {
+    return *std::find_if(items.begin(), items.end(), [&](const Item& it) { return it.name == n; });
+  };
+  std::stable_sort(order.begin(), order.end(), [&](const auto& a, const auto& b) {
+    Item x = item_of(a.first), y = item_of(b.first);
+    if (c.key == 0) {
+      std::string ux = x.name, uy = y.name;
+      for (char& ch : ux) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+      for (char& ch : uy) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+      return ux < uy;
+    }
+    if (x.grp != y.grp) return x.grp < y.grp;
+    if (c.appended && x.pri != y.pri) return x.pri < y.pri;
+    return a.second < b.second;
+  });
+  std::vector<std::string> expected;
+  for (const auto& o : order) expected.push_back(o.first);
+
+  ui::HeadlessUser user;
+  ItemBrowse browse(rec_);
+  std::vector<std::string> down, up;
+  for (size_t i = 0; i < expected.size(); ++i) {
+    user.then([&](WindowView& v) {
+      down.push_back(rec_.NAME.str());
+      EXPECT_LE(browse.Records(), kPage);
+      v.window().post(Event::ScrollDown, v.field("?LIST"));
+    });
+  }
+  user.then([&](WindowView& v) {
+    // Past the last record the selection stays where it is.
+    EXPECT_EQ(rec_.NAME.str(), expected.back());
+    v.window().post(Event::ScrollBottom, v.field("?LIST"));
+  });
+  for (size_t i = 0; i < expected.size(); ++i) {
+    user.then([&](WindowView& v) {
+      up.push_back(rec_.NAME.str());
+      v.window().post(Event::ScrollUp, v.field("?LIST"));
+    });
+  }
+  user.then([&](WindowView& v) {
+    EXPECT_EQ(rec_.NAME.str(), expected.front());
+    v.close();
+  });
+  run(browse, [&](ItemBrowse& b, ui::Window& w) { standard(b, w, c.key, c.appended); });
+  EXPECT_EQ(down, expected);
+  std::reverse(up.begin(), up.end());
+  EXPECT_EQ(up, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, BrowseWalkTest,
+                         ::testing::Values(WalkCase{"UniqueNoCaseKey", 0, nullptr},
+                                           WalkCase{"DuplicateKey", 1, nullptr},
+                                           WalkCase{"DuplicateKeyWithAppendedField", 1, "ITM:PRI"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BrowseTest, OpensWithOnePageInKeyOrderWithTheAppendedFieldBreakingTies) {
+  add("A", 2, 3);
+  add("B", 1, 5);
+  add("C", 2, 1);
+  add("D", 1, 2);
+  add("E", 2, 2);
+  for (int i = 0; i < 40; ++i) add("Z" + std::to_string(100 + i), 3, 0);
+  ui::HeadlessUser user;
+  ItemBrowse browse(rec_);
+  user.then([&](WindowView& v) {
+    EXPECT_EQ(browse.names(), (std::vector<std::string>{"D", "B", "C", "E", "A"}));
+    // Only the page shown was read.
+    EXPECT_EQ(browse.loaded.size(), kPage);
+    EXPECT_EQ(v.choice("?LIST"), 1);
+    EXPECT_EQ(rec_.NAME, "D");
+    v.close();
+  });
+  run(browse, [&](ItemBrowse& b, ui::Window& w) { standard(b, w, 1, "ITM:PRI"); });
+}
+
+struct PageStep {
+  Event event;
+  const char* first;     // first row after the event
+  const char* selected;  // selected row after the event
+};
+
+TEST_F(BrowseTest, PagesMoveThroughTheFileByKey) {
+  add_names({"n01", "n02", "n03", "n04", "n05", "n06", "n07", "n08", "n09", "n10", "n11", "n12"});
+  const std::vector<PageStep> steps = {
+      {Event::ScrollDown, "n01", "n02"},  {Event::PageDown, "n06", "n07"},  {Event::PageDown, "n08", "n09"},
+      {Event::PageDown, "n08", "n12"},    {Event::PageUp, "n03", "n07"},    {Event::ScrollTop, "n01", "n01"},
+      {Event::PageUp, "n01", "n01"},      {Event::ScrollBottom, "n08", "n12"}, {Event::ScrollUp, "n08", "n11"},
+  };
+  ui::HeadlessUser user;
+  ItemBrowse browse(rec_);
+  for (const PageStep& s : steps) {
+    user.then([&](WindowView& v) { v.window().post(s.event, v.field("?LIST")); });
+    user.then([&](WindowView&) {
+      SCOPED_TRACE(ui::event_name(s.event));
+      ASSERT_EQ(browse.Records(), kPage);
+      EXPECT_EQ(browse.names().front(), s.first);
+      EXPECT_EQ(browse.selected_name(), s.selected);
+      EXPECT_EQ(rec_.NAME, s.selected);
+    });
+  }
+  user.then([](WindowView& v) { v.close(); });
+  run(browse, [&](ItemBrowse& b, ui::Window& w) { standard(b, w, 0); });
+}
+
+TEST_F(BrowseTest, ARefillKeepsTheHighlightedRecordLoadingForwardThenBackward) {
+  add_names({"Bravo", "Charlie", "Delta", "Echo", "Foxtrot", "Golf"});
+  ui::HeadlessUser user;
+  ItemBrowse browse(rec_);
+  user.then([&](WindowView& v) { v.select_row("?LIST", 3); });
+  user.then([&](WindowView&) {
+    add("Alpha");
+    browse.loaded.clear();
+    proc_->Reset(true);
+    EXPECT_EQ(browse.selected_name(), "Delta");
+    EXPECT_EQ(browse.Selected(), 3);
+    EXPECT_EQ(browse.loaded, (std::vector<std::string>{"Delta", "Echo", "Foxtrot", "Charlie", "Bravo"}));
+    // The highlighted record deleted meanwhile: the next one takes its place.
+    rec_.NAME = "Delta";
+    ASSERT_EQ(file_->get(def_.keys[0]), 0);
+    ASSERT_EQ(file_->erase(), 0);
+    proc_->Reset(true);
+    EXPECT_EQ(browse.selected_name(), "Echo");
+    EXPECT_EQ(browse.names(), (std::vector<std::string>{"Bravo", "Charlie", "Echo", "Foxtrot", "Golf"}));
+  });
+  user.then([](WindowView& v) { v.close(); });
+  run(browse, [&](ItemBrowse& b, ui::Window& w) { standard(b, w, 0); });
+}
+
+// ---------------------------------------------------------------------------
+// Ranges and reset fields.
+
+struct RangeCase {
+  const char* name;
+  size_t key;
+};
+
+class BrowseRangeTest : public BrowseTest, public ::testing::WithParamInterface<RangeCase> {};
+
+TEST_P(BrowseRangeTest, OnlyRecordsWhoseRangeFieldHoldsTheValueReadAtReset) {
+  add("a1", 1);
+  add("b2", 2);
+  add("c1", 1);
+  add("d2", 2);
+  add("e3", 3);
+  int32_t parent = 2;
+  ui::HeadlessUser user;
+  ItemBrowse browse(rec_);
+  user.then([&](WindowView&) {
+    EXPECT_EQ(browse.names(), (std::vector<std::string>{"b2", "d2"}));
+    parent = 1;
+    proc_->Reset(false);
+    EXPECT_EQ(browse.names(), (std::vector<std::string>{"a1", "c1"}));
+    browse.loaded.clear();
+    proc_->Reset(false);
+    EXPECT_TRUE(browse.loaded.empty());
+    parent = 9;
+    proc_->Reset(false);
+    EXPECT_EQ(browse.Records(), 0u);
+  });
+  user.then([](WindowView& v) { v.close(); });
+  run(browse, [&](ItemBrowse& b, ui::Window& w) {
+    standard(b, w, GetParam().key);
+    b.AddRange("ITM:GRP", ui::VarRef::of(parent));
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, BrowseRangeTest,
+                         ::testing::Values(RangeCase{"OnTheKeysFirstField", 1}, RangeCase{"OnAnotherField", 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BrowseTest, AResetFieldRefillsOnlyAfterItsValueChanged) {
+  add_names({"Alpha", "Charlie"});
+  FixedString<10> watched("one");
+  ui::HeadlessUser user;
+  ItemBrowse browse(rec_);
+  user.then([&](WindowView& v) {
+    add("Bravo");
+    proc_->Reset(false);
+    EXPECT_EQ(browse.names(), (std::vector<std::string>{"Alpha", "Charlie"}));
+    // With auto-refresh the next event resets a browse whose field changed.
+    watched = "two";
+    v.window().post(Event::Timer);
+  });
+  user.then([&](WindowView& v) {
+    EXPECT_EQ(browse.names(), (std::vector<std::string>{"Alpha", "Bravo", "Charlie"}));
+    v.close();
+  });
+  run(browse, [&](ItemBrowse& b, ui::Window& w) {
+    standard(b, w, 0);
+    b.AddResetField(ui::VarRef::of(watched));
+  });
+}
+
+// ---------------------------------------------------------------------------
+// The record buffer.
+
+TEST_F(BrowseTest, TheSelectedRowsListedFieldsGoBackIntoTheBufferAndUpdateReadsTheWholeRecord) {
+  add("Alpha", 1, 1, "a-note");
+  add("Bravo", 2, 2, "b-note");
+  add("Charlie", 3, 3, "c-note");
+  ui::HeadlessUser user;
+  ItemBrowse browse(rec_);
+  user.then([&](WindowView& v) {
+    rec_.NOTE = "mine";
+    v.select_row("?LIST", 2);
+  });
+  user.then([&](WindowView&) {
+    EXPECT_EQ(rec_.NAME, "Bravo");
+    EXPECT_EQ(rec_.GRP, 2);
+    EXPECT_EQ(rec_.PRI, 2);
+    // A field the list does not carry is left alone.
+    EXPECT_EQ(rec_.NOTE, "mine");
+    proc_->Update();
+    EXPECT_EQ(rec_.NOTE, "b-note");
+    // Update made the row's record the current one: a write goes to it.
+    rec_.NOTE = "changed";
+    ASSERT_EQ(file_->put(), 0);
+  });
+  user.then([](WindowView& v) { v.close(); });
+  run(browse, [&](ItemBrowse& b, ui::Window& w) { standard(b, w, 0); });
+  ItemRec r;
+  ASSERT_TRUE(stored("Bravo", &r));
+  EXPECT_EQ(r.NOTE, "changed");
+  ASSERT_TRUE(stored("Charlie", &r));
+  EXPECT_EQ(r.NOTE, "c-note");
+}
+
+TEST_F(BrowseTest, AnEmptyListClearsTheListedFieldsAndDisablesChangeAndDelete) {
+  ui::HeadlessUser user;
+  ItemBrowse browse(rec_);
+  rec_.NAME = "stale";
+  rec_.GRP = 4;
+  rec_.PRI = 9;
+  user.then([&](WindowView& v) {
+    EXPECT_EQ(browse.Records(), 0u);
+    EXPECT_EQ(rec_.NAME, "");
+    EXPECT_EQ(rec_.GRP, 0);
+    EXPECT_EQ(rec_.PRI, 0);
+    EXPECT_TRUE(v.is_disabled("?CHANGE"));
+    EXPECT_TRUE(v.is_disabled("?DELETE"));
+    EXPECT_FALSE(v.is_disabled("?INSERT"));
+    // Not a picker: the select control is out of the way.
+    EXPECT_TRUE(v.is_hidden("?SELECT"));
+    v.close();
+  });
+  run(browse, [&](ItemBrowse& b, ui::Window& w) { standard(b, w, 0); });
+}
+
+TEST_F(BrowseTest, RowsCarryTheirIconsAndColoursForTheColumnsThatAskForThem) {
+  add("Alpha", 1, 0);
+  add("Bravo", 1, 1);
+  add("Charlie", 1, 3);
+  ui::HeadlessUser user;
+  ItemBrowse browse(rec_);
+  user.then([&](WindowView& v) {
+    auto cells = v.list_cells("?LIST");
+    ASSERT_EQ(cells.size(), 3u);
+    EXPECT_EQ(cells[0][0].icon, 0);
+    EXPECT_EQ(cells[1][0].icon, 1);
+    EXPECT_EQ(cells[1][0].fg, -1);
+    EXPECT_EQ(cells[2][0].fg, 0xFF);
+    EXPECT_EQ(v.list_rows("?LIST")[2][1], "Charlie");
+    v.close();
+  });
+  run(browse, [&](ItemBrowse& b, ui::Window& w) { standard(b, w, 0); });
+}
+
+// ---------------------------------------------------------------------------
+// Update requests.
+
+TEST_F(BrowseTest, InsertChangeAndDeleteRunTheUpdateProcedureAndSelectTheRecordAfterwards) {
+  for (const char* n : {"Alpha", "Bravo", "Charlie", "Delta", "Echo", "Foxtrot", "Golf"}) {
+    add(n, 0, 0, std::string("n-") + n);
+  }
+  ui::HeadlessUser user;
+  ItemBrowse browse(rec_);
+  std::vector<std::string> seen;  // what the update procedure found in the buffer
+  auto update = [&](int request) {
+    seen.push_back(rec_.NAME.str() + "/" + rec_.NOTE.str());
+    if (request == request::Insert) {
+      rec_.NAME = "Hotel";
+      EXPECT_EQ(file_->add(), 0);
+    } else if (request == request::Change) {
+      rec_.NAME = "Zulu";
+      EXPECT_EQ(file_->put(), 0);
+    } else if (request == request::Delete) {
+      EXPECT_EQ(file_->erase(), 0);
+    }
+    return response::Completed;
+  };
+  user.then([](WindowView& v) { v.press("?INSERT"); });
+  user.then([&](WindowView& v) {
+    // The new record is selected, on the last page.
+    EXPECT_EQ(browse.names(), (std::vector<std::string>{"Delta", "Echo", "Foxtrot", "Golf", "Hotel"}));
+    EXPECT_EQ(browse.selected_name(), "Hotel");
+    EXPECT_EQ(v.focus(), "?LIST");
+    v.select_row("?LIST", 1);
+    v.press("?CHANGE");
+  });
+  user.then([&](WindowView& v) {
+    EXPECT_EQ(browse.selected_name(), "Zulu");
+    EXPECT_EQ(browse.names().back(), "Zulu");
+    v.window().post(Event::ScrollTop, v.field("?LIST"));
+  });
+  user.then([&](WindowView& v) {
+    v.select_row("?LIST", 2);
+    v.press("?DELETE");
+  });
+  user.then([&](WindowView& v) {
+    // The next record takes the deleted one's row.
+    EXPECT_EQ(browse.names(), (std::vector<std::string>{"Alpha", "Charlie", "Echo", "Foxtrot", "Golf"}));
+    EXPECT_EQ(browse.selected_name(), "Charlie");
+    v.close();
+  });
+  run(browse, [&](ItemBrowse& b, ui::Window& w) { standard(b, w, 0); }, update);
+  EXPECT_EQ(calls_, (std::vector<std::pair<int, int>>{
+                        {7, request::Insert}, {7, request::Change}, {7, request::Delete}}));
+  // An insert starts from a primed (cleared) buffer; change and delete from
+  // the whole record of the selected row.
+  EXPECT_EQ(seen, (std::vector<std::string>{"/", "Delta/n-Delta", "Bravo/n-Bravo"}));
+  EXPECT_FALSE(stored("Bravo"));
+  EXPECT_FALSE(stored("Delta"));
+  EXPECT_TRUE(stored("Zulu"));
+}
+
+struct TriggerCase {
+  const char* name;
+  std::function<void(WindowView&)> act;
+  int request;
+};
+
+class BrowseTriggerTest : public BrowseTest, public ::testing::WithParamInterface<TriggerCase> {};
+
+TEST_P(BrowseTriggerTest, KeysDoubleClickAndPopupMirrorTheButtons) {
+  add_names({"Alpha", "Bravo"});
+  ui::HeadlessUser user;
+  ItemBrowse browse(rec_);
+  user.then([&](WindowView& v) { GetParam().act(v); });
+  if (std::string(GetParam().name).rfind("Popup", 0) == 0) user.choose_popup(std::string(GetParam().name + 5));
+  user.then([](WindowView& v) { v.close(); });
+  run(browse, [&](ItemBrowse& b, ui::Window& w) { standard(b, w, 0); });
+  EXPECT_EQ(calls_, (std::vector<std::pair<int, int>>{{7, GetParam().request}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Triggers, BrowseTriggerTest,
+    ::testing::Values(
+        TriggerCase{"InsertKey", [](WindowView& v) { v.press_key("?LIST", ui::key::Insert); }, request::Insert},
+        TriggerCase{"DeleteKey", [](WindowView& v) { v.press_key("?LIST", ui::key::Delete); }, request::Delete},
+        TriggerCase{"CtrlEnter", [](WindowView& v) { v.press_key("?LIST", ui::key::CtrlEnter); }, request::Change},
+        TriggerCase{"DoubleClick", [](WindowView& v) { v.accept_row("?LIST", 2); }, request::Change},
+        TriggerCase{"PopupInsert", [](WindowView& v) { v.right_click_row("?LIST", 1); }, request::Insert},
+        TriggerCase{"PopupChange", [](WindowView& v) { v.right_click_row("?LIST", 1); }, request::Change},
+        TriggerCase{"PopupDelete", [](WindowView& v) { v.right_click_row("?LIST", 2); }, request::Delete}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BrowseTest, ThePopupOffersDisabledButtonsAsDisabledItemsAndKeysOfDisabledButtonsDoNothing) {
+  ui::HeadlessUser user;
+  ItemBrowse browse(rec_);
+  user.then([](WindowView& v) {
+    v.press_key("?LIST", ui::key::Delete);
+    v.press_key("?LIST", ui::key::CtrlEnter);
+  });
+  user.then([&](WindowView& v) {
+    EXPECT_TRUE(proc_->calls.empty());
+    v.window().post(Event::AlertKey, v.field("?LIST"), ui::key::MouseRight);
+  });
+  user.choose_popup(0);
+  user.then([](WindowView& v) { v.close(); });
+  run(browse, [&](ItemBrowse& b, ui::Window& w) { standard(b, w, 0); });
+  EXPECT_TRUE(calls_.empty());
+  ASSERT_EQ(user.popups().size(), 1u);
+  EXPECT_EQ(user.popups()[0], "&Insert|~Chan&ge|~&Delete");
+}
+
+TEST_F(BrowseTest, ACancelledChangeLeavesTheListWhereItWas) {
+  add_names({"Alpha", "Bravo", "Charlie"});
+  ui::HeadlessUser user;
+  ItemBrowse browse(rec_);
+  user.then([](WindowView& v) {
+    v.select_row("?LIST", 2);
+    v.press("?CHANGE");
+  });
+  user.then([&](WindowView& v) {
+    EXPECT_EQ(browse.selected_name(), "Bravo");
+    EXPECT_EQ(rec_.NAME, "Bravo");
+    v.close();
+  });
+  run(browse, [&](ItemBrowse& b, ui::Window& w) { standard(b, w, 0); },
+      [](int) { return response::Cancelled; });
+  EXPECT_EQ(calls_.size(), 1u);
+}
+
+// ---------------------------------------------------------------------------
+// Pickers and locators.
+
+TEST_F(BrowseTest, APickerStartsAtTheBufferAndPicksWithADoubleClick) {
+  add_names({"Alpha", "Bravo", "Charlie", "Delta", "Echo", "Foxtrot", "Golf"});
+  ui::HeadlessUser user;
+  ItemBrowse browse(rec_);
+  rec_.NAME = "Dan";
+  rec_.NOTE = "caller";
+  GlobalRequest = request::Select;
+  user.then([&](WindowView& v) {
+    // At the nearest key position, the rows above it filled in from before it.
+    EXPECT_EQ(browse.names(), (std::vector<std::string>{"Charlie", "Delta", "Echo", "Foxtrot", "Golf"}));
+    EXPECT_EQ(browse.selected_name(), "Delta");
+    EXPECT_FALSE(v.is_hidden("?SELECT"));
+    EXPECT_FALSE(v.is_disabled("?SELECT"));
+    EXPECT_EQ(v.window().default_button(), v.field("?SELECT"));
+    v.accept_row("?LIST", 3);
+  });
+  EXPECT_EQ(run(browse, [&](ItemBrowse& b, ui::Window& w) { standard(b, w, 0); }), response::Completed);
+  EXPECT_EQ(rec_.NAME, "Echo");
+  EXPECT_EQ(rec_.NOTE, "caller");
+  EXPECT_TRUE(calls_.empty());
+}
+
+TEST_F(BrowseTest, APickerClosedWithoutAPickPutsTheBufferBack) {
+  add_names({"Alpha", "Bravo"});
+  ui::HeadlessUser user;
+  ItemBrowse browse(rec_);
+  rec_.NAME = "Before";
+  rec_.GRP = 5;
+  GlobalRequest = request::Select;
+  user.then([](WindowView& v) { v.select_row("?LIST", 2); });
+  user.then([&](WindowView& v) {
+    EXPECT_EQ(rec_.NAME, "Bravo");
+    v.press("?CLOSE");
+  });
+  EXPECT_EQ(run(browse, [&](ItemBrowse& b, ui::Window& w) { standard(b, w, 0); }), response::Cancelled);
+  EXPECT_EQ(rec_.NAME, "Before");
+  EXPECT_EQ(rec_.GRP, 5);
+}
+
+TEST_F(BrowseTest, TheLocatorMovesToTheFirstRecordFromTheTypedLetterInEitherCase) {
+  add_names({"Alpha", "Bravo", "Charlie", "Delta", "Echo", "Foxtrot", "Golf", "Hotel", "India"});
+  ui::HeadlessUser user;
+  ItemBrowse browse(rec_);
+  user.then([](WindowView& v) { v.press_key("?LIST", 'g'); });
+  user.then([&](WindowView& v) {
+    EXPECT_EQ(browse.selected_name(), "Golf");
+    EXPECT_EQ(rec_.NAME, "Golf");
+    v.select_row("?LIST", 2);
+    v.press_key("?LIST", 'F');
+  });
+  user.then([&](WindowView& v) {
+    // The selected row already starts with the letter: the list stays.
+    EXPECT_EQ(browse.selected_name(), "Foxtrot");
+    v.press_key("?LIST", 'c');
+  });
+  user.then([&](WindowView& v) {
+    EXPECT_EQ(browse.selected_name(), "Charlie");
+    v.press_key("?LIST", 'z');
+  });
+  user.then([&](WindowView& v) {
+    EXPECT_EQ(browse.selected_name(), "India");
+    v.close();
+  });
+  run(browse, [&](ItemBrowse& b, ui::Window& w) { standard(b, w, 0); });
+}
+
+}  // namespace
+}  // namespace qvn::framework::testing
