@@ -80,6 +80,35 @@ int recreate_in_place(const std::string& path, const Schema& schema, bool* repla
   return rc;
 }
 
+// Gives a file of no bytes, which holds no records, the shape of an empty
+// file of its kind, in place. It is looked at again once this program holds
+// it for writing: a file that holds a table by then (another program wrote
+// it meanwhile) is left as it is, for the open to judge.
+int shape_empty_file(const std::string& path, const Schema& schema) {
+  sqlite3* db = open_single(path, false);
+  if (!db) return error_code();
+  int rc = exec(db, "BEGIN IMMEDIATE");
+  if (!rc) {
+    bool empty = false;
+    sqlite3_stmt* st = nullptr;
+    int qrc = sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_schema", -1, &st, nullptr);
+    if (qrc == SQLITE_OK) qrc = sqlite3_step(st);
+    if (qrc == SQLITE_ROW) {
+      empty = sqlite3_column_int64(st, 0) == 0;
+    } else {
+      rc = report_sqlite(db, qrc);
+    }
+    sqlite3_finalize(st);
+    if (!rc && empty) {
+      rc = install_schema(db, schema);
+      if (!rc) rc = exec(db, "COMMIT");
+    }
+    if (rc || !empty) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  sqlite3_close(db);
+  return rc;
+}
+
 bool stat_file(const std::string& path, struct stat* st) { return ::stat(path.c_str(), st) == 0; }
 
 }  // namespace
@@ -149,6 +178,12 @@ int RecordFile::open(int mode) {
     if ((write && !writable) || ::access(path.c_str(), R_OK) != 0) {
       m.deny_lock.release();
       return failed(err::AccessDenied);
+    }
+    if (st.st_size == 0 && write) {
+      if (int rc = shape_empty_file(path, m.schema)) {
+        m.deny_lock.release();
+        return rc;
+      }
     }
     m.session = Session::for_this_thread();
     if (!m.session) {

@@ -57,7 +57,9 @@ class RecordFile {
   // PathNotFound, AccessDenied (held by another program, see send()),
   // InvalidDataFile (not one of our files, or the wrong shape),
   // InvalidKeyFile (keys damaged: build_keys() then open again),
-  // FileAlreadyOpen.
+  // FileAlreadyOpen. A file of 0 bytes holds no records: opened for writing
+  // it becomes an empty file of its kind, in place; opened read-only it is
+  // an InvalidDataFile.
   int open(int mode = kReadWrite | kDenyNone);
   // Makes a new, empty file under the current name, replacing an existing
   // one even when this or another instance has it open. Leaves it closed
