@@ -217,7 +217,13 @@ int RecordFile::create() {
   if (file_name.empty()) return failed(err::InvalidFileName);
   std::string path = m.path_for(file_name);
   if (m.def.driver == Driver::Dos) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // The name may name any file, a data file too: one that is there is
+    // left as it is, never emptied.
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == EEXIST) {
+      struct stat st {};
+      return stat_file(path, &st) && S_ISREG(st.st_mode) ? succeeded() : failed(err::AccessDenied);
+    }
     if (fd < 0) return report_path_error(path, errno);
     ::close(fd);
     return succeeded();

@@ -63,7 +63,9 @@ class RecordFile {
   int open(int mode = kReadWrite | kDenyNone);
   // Makes a new, empty file under the current name, replacing an existing
   // one even when this or another instance has it open. Leaves it closed
-  // unless it was open, in which case it stays open (now empty).
+  // unless it was open, in which case it stays open (now empty). A DOS
+  // file is only made when missing: one that is there is left as it is
+  // (AccessDenied when it is no regular file).
   int create();
   int close();
   bool is_open() const;
