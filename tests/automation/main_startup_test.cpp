@@ -222,6 +222,53 @@ TEST_F(MainWindowTest, EveryDataFileLiesInTheDataFolder) {
   }
 }
 
+struct NoBytesCase {
+  const char* name;
+  std::vector<std::string> files;  // left with no bytes
+  std::vector<std::string> listed;
+  std::vector<std::string> tree;
+  int64_t log_entries;
+};
+
+// A data file of no bytes holds no records: the program starts and takes it
+// as an empty file of its kind, which then keeps what is written to it.
+TEST_F(MainWindowTest, ADataFileOfNoBytesIsTakenAsAnEmptyFileOfItsKind) {
+  const std::vector<std::string> both = {"LEDGER.APP", "PAYROLL.APP"};
+  const std::vector<std::string> one_project = {"PROJECTS", "Accounting"};
+  const std::vector<std::string> no_project = {"PROJECTS"};
+  const std::vector<NoBytesCase> cases = {
+      {"the retained subset", {"TF.TPS"}, both, one_project, 1},
+      {"the applications", {"APPS.TPS"}, {}, one_project, 1},
+      {"the projects", {"PROJECTS.TPS"}, both, no_project, 1},
+      {"the activity log", {"TEMPFILE.TPS"}, both, one_project, 0},
+      {"all four", {"APPS.TPS", "PROJECTS.TPS", "TEMPFILE.TPS", "TF.TPS"}, {}, no_project, 0},
+  };
+  for (const NoBytesCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    seed(kTwoApps, {{1, "Accounting"}}, {"Begin Make"});
+    for (const std::string& name : c.files) std::ofstream(data_dir / name, std::ios::trunc).flush();
+    write_settings({{"NewLog", "N"}, {"CL_Command", "ide-sim"}, {"FilePath", data_folder()}, {"RetainTags", "1"}});
+    HeadlessUser user;
+    std::vector<std::string> listed, tree;
+    user.on_window(kCaption, [&](WindowView& w) {
+      listed = column(w, LIST, 3);
+      tree = column(w, RELTREE, 0);
+      EXPECT_TRUE(w.is_disabled(GENERATESUBSET)) << "an empty subset";
+      w.press(BUTTON7);
+    });
+    Main();
+    EXPECT_TRUE(halts.empty()) << "no file error ends the program";
+    EXPECT_TRUE(user.messages().empty());
+    EXPECT_EQ(listed, c.listed);
+    EXPECT_EQ(tree, c.tree);
+    for (const std::string& name : c.files) EXPECT_GT(fs::file_size(data_dir / name), 0u) << name;
+    EXPECT_EQ(apps_on_file().size(), c.listed.size());
+    EXPECT_EQ(log_entries_on_file(), c.log_entries);
+    EXPECT_TRUE(retained().empty());
+    bare_names();
+  }
+}
+
 struct NewLogCase {
   const char* value;
   int64_t entries_after;

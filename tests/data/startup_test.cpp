@@ -172,8 +172,8 @@ TEST_F(StartupTest, TheProgramEndsCleanlyWithFilesOpen) {
                 if (!TempFile.is_open() || error_code() == 0) std::exit(2);
               })),
               ::testing::ExitedWithCode(0), "");
-  // An empty log file cannot be opened, and that error is fatal.
-  std::ofstream(dir_ / "TEMPFILE.TPS").close();
+  // A log file that is not one of ours cannot be opened, and that error is fatal.
+  std::ofstream(dir_ / "TEMPFILE.TPS") << "not a data file";
   EXPECT_EXIT(run_program([] {
                 if (projects_relation_manager->Open() != 0 || apps_relation_manager->Open() != 0) std::exit(2);
                 tempfile_file_manager->UseFile(framework::use::Benign);

@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -676,6 +678,104 @@ TEST_F(GetConfigAtStartTest, TheTagFileTickedAtStartLiesInTheDataFolderChosen) {
   EXPECT_FALSE(fs::exists(dir / "TF.TPS"));
   EXPECT_FALSE(data::TagFile.is_open());
   EXPECT_EQ(data::TagFileName.str(), (data_dir / "TF.TPS").string());
+}
+
+// The data files of a folder, each with the file it is (its inode): a file
+// put in the place of another shows as a new inode.
+std::map<std::string, ino_t> data_files_in(const fs::path& folder) {
+  std::map<std::string, ino_t> files;
+  for (const char* name : {"APPS.TPS", "PROJECTS.TPS", "TEMPFILE.TPS", "TF.TPS"}) {
+    struct stat st {};
+    if (::stat((folder / name).c_str(), &st) == 0) files[name] = st.st_ino;
+  }
+  return files;
+}
+
+// The data files anywhere in the test's folder that hold no bytes at all.
+std::vector<std::string> data_files_without_bytes(const fs::path& folder) {
+  std::vector<std::string> found;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file() && entry.path().extension() == ".TPS" && entry.file_size() == 0) {
+      found.push_back(entry.path().string());
+    }
+  }
+  return found;
+}
+
+// The keys q, y and Return in the settings window, while the tag option is
+// kept, cleared, ticked again and the data folder changed, with the main
+// window closed and started again on the new folder: no data file is ever
+// left without bytes, and none that holds records is put in the place of
+// another; only the tag file is removed and made again, as the option asks.
+TEST_F(GetConfigAtStartTest, SettingsChangesNeverLeaveADataFileEmptiedOrReplaced) {
+  const fs::path other = dir / "other";
+  fs::create_directory(other);
+  seed_apps({{.application = "LEDGER.APP", .priority = 1}});
+  seed_projects({{1, "Accounting"}});
+  seed_log({{"LEDGER.APP", 80000, 1, "Begin Make"}});
+  seed_tags({"LEDGER.APP"});
+  settings_hold("N", "ide-sim", data_dir.string() + "/", "1");
+  const std::map<std::string, ino_t> before = data_files_in(data_dir);
+  ASSERT_EQ(before.size(), 4u);
+  bare_names();
+  const auto q_y_return = [](WindowView& w) {
+    w.press_key('Q');
+    w.press_key('Y');
+    w.press_key(ui::key::Enter);
+  };
+  const auto configure = [](WindowView& w) { w.press(automation::BUTTON16); };
+  {
+    HeadlessUser user;
+    answer_not_running(user);
+    user.on_window(kMainCaption, configure);
+    user.on_window(kCaption, q_y_return);
+    user.on_window(kMainCaption, configure);
+    user.on_window(kCaption, [&](WindowView& w) {
+      w.press(GLO_RETAINTAGS);
+      q_y_return(w);
+    });
+    user.on_window(kMainCaption, [&](WindowView& w) {
+      EXPECT_FALSE(fs::exists(data_dir / "TF.TPS")) << "the option cleared removes it";
+      configure(w);
+    });
+    user.on_window(kCaption, [&](WindowView& w) {
+      w.press(GLO_RETAINTAGS);
+      w.type(GLO_FILEPATH, other.string() + "/");
+      q_y_return(w);
+    });
+    user.on_window(kMainCaption, [&](WindowView& w) { w.press(automation::BUTTON7); });
+    automation::Main();
+    EXPECT_EQ(user.windows_opened().size(), 4u);
+  }
+  EXPECT_EQ(data_files_without_bytes(dir), std::vector<std::string>{});
+  std::map<std::string, ino_t> after = data_files_in(data_dir);
+  EXPECT_NE(after["TF.TPS"], before.at("TF.TPS")) << "made again when ticked";
+  after.erase("TF.TPS");
+  std::map<std::string, ino_t> kept = before;
+  kept.erase("TF.TPS");
+  EXPECT_EQ(after, kept);
+  EXPECT_EQ(tags_on_file(), std::vector<std::string>{"LEDGER.APP"}) << "the subset written back at close";
+  EXPECT_EQ(apps_on_file().size(), 1u);
+  EXPECT_EQ(log_entries_in(data_dir), 1);
+
+  // The next start finds its files in the new folder; the old ones stay as they were.
+  const std::map<std::string, ino_t> old_folder = data_files_in(data_dir);
+  bare_names();
+  {
+    HeadlessUser user;
+    answer_not_running(user);
+    user.on_window(kMainCaption, configure);
+    user.on_window(kCaption, q_y_return);
+    user.on_window(kMainCaption, [&](WindowView& w) { w.press(automation::BUTTON7); });
+    automation::Main();
+  }
+  EXPECT_EQ(data::TagFileName.str(), (other / "TF.TPS").string());
+  EXPECT_EQ(data_files_without_bytes(dir), std::vector<std::string>{});
+  EXPECT_EQ(data_files_in(data_dir), old_folder);
+  EXPECT_EQ(data_files_in(other).size(), 4u);
+  EXPECT_EQ(log_entries_in(data_dir), 1);
+  EXPECT_EQ(log_entries_in(other), 0);
+  EXPECT_TRUE(halts.empty());
 }
 
 }  // namespace

@@ -80,6 +80,35 @@ int recreate_in_place(const std::string& path, const Schema& schema, bool* repla
   return rc;
 }
 
+// Gives a file of no bytes, which holds no records, the shape of an empty
+// file of its kind, in place. It is looked at again once this program holds
+// it for writing: a file that holds a table by then (another program wrote
+// it meanwhile) is left as it is, for the open to judge.
+int shape_empty_file(const std::string& path, const Schema& schema) {
+  sqlite3* db = open_single(path, false);
+  if (!db) return error_code();
+  int rc = exec(db, "BEGIN IMMEDIATE");
+  if (!rc) {
+    bool empty = false;
+    sqlite3_stmt* st = nullptr;
+    int qrc = sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_schema", -1, &st, nullptr);
+    if (qrc == SQLITE_OK) qrc = sqlite3_step(st);
+    if (qrc == SQLITE_ROW) {
+      empty = sqlite3_column_int64(st, 0) == 0;
+    } else {
+      rc = report_sqlite(db, qrc);
+    }
+    sqlite3_finalize(st);
+    if (!rc && empty) {
+      rc = install_schema(db, schema);
+      if (!rc) rc = exec(db, "COMMIT");
+    }
+    if (rc || !empty) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  sqlite3_close(db);
+  return rc;
+}
+
 bool stat_file(const std::string& path, struct stat* st) { return ::stat(path.c_str(), st) == 0; }
 
 }  // namespace
@@ -150,6 +179,12 @@ int RecordFile::open(int mode) {
       m.deny_lock.release();
       return failed(err::AccessDenied);
     }
+    if (st.st_size == 0 && write) {
+      if (int rc = shape_empty_file(path, m.schema)) {
+        m.deny_lock.release();
+        return rc;
+      }
+    }
     m.session = Session::for_this_thread();
     if (!m.session) {
       m.deny_lock.release();
@@ -182,7 +217,13 @@ int RecordFile::create() {
   if (file_name.empty()) return failed(err::InvalidFileName);
   std::string path = m.path_for(file_name);
   if (m.def.driver == Driver::Dos) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // The name may name any file, a data file too: one that is there is
+    // left as it is, never emptied.
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == EEXIST) {
+      struct stat st {};
+      return stat_file(path, &st) && S_ISREG(st.st_mode) ? succeeded() : failed(err::AccessDenied);
+    }
     if (fd < 0) return report_path_error(path, errno);
     ::close(fd);
     return succeeded();

@@ -57,11 +57,15 @@ class RecordFile {
   // PathNotFound, AccessDenied (held by another program, see send()),
   // InvalidDataFile (not one of our files, or the wrong shape),
   // InvalidKeyFile (keys damaged: build_keys() then open again),
-  // FileAlreadyOpen.
+  // FileAlreadyOpen. A file of 0 bytes holds no records: opened for writing
+  // it becomes an empty file of its kind, in place; opened read-only it is
+  // an InvalidDataFile.
   int open(int mode = kReadWrite | kDenyNone);
   // Makes a new, empty file under the current name, replacing an existing
   // one even when this or another instance has it open. Leaves it closed
-  // unless it was open, in which case it stays open (now empty).
+  // unless it was open, in which case it stays open (now empty). A DOS
+  // file is only made when missing: one that is there is left as it is
+  // (AccessDenied when it is no regular file).
   int create();
   int close();
   bool is_open() const;

@@ -1,12 +1,16 @@
 // Files that are not ours, or damaged: open refuses them with a clear code
-// and leaves them as they were; damaged keys are mended by build_keys().
+// and leaves them as they were; damaged keys are mended by build_keys(). A
+// file of no bytes is an empty file.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "storage_test_support.h"
 
@@ -46,7 +50,6 @@ struct BadFile {
 TEST_F(DamagedFileTest, InvalidFilesAreRefusedAndLeftAlone) {
   const std::vector<BadFile> cases = {
       {"plain text", [](DamagedFileTest& t) { std::ofstream(t.path) << "APPLICATION LIST\r\nMAIN.APP\r\n"; }},
-      {"empty file", [](DamagedFileTest& t) { std::ofstream(t.path).flush(); }},
       {"truncated",
        [](DamagedFileTest& t) {
          t.make_good_file(300);
@@ -91,6 +94,36 @@ TEST_F(DamagedFileTest, InvalidFilesAreRefusedAndLeftAlone) {
     EXPECT_NE(apps.build_keys(), 0);
     EXPECT_EQ(contents(path), before);
   }
+}
+
+// A file of no bytes holds no records: opened for writing it becomes an
+// empty file of its kind where it is, and keeps what is added to it. A
+// read-only open cannot give it its shape and refuses it, as do the key
+// rebuild, leaving it as it was.
+TEST_F(DamagedFileTest, AFileOfNoBytesOpensAsAnEmptyFileOfItsKind) {
+  std::ofstream(path).flush();
+  struct stat before {};
+  ASSERT_EQ(::stat(path.c_str(), &before), 0);
+  EXPECT_EQ(apps.open(kReadOnly | kDenyNone), err::InvalidDataFile);
+  EXPECT_NE(apps.build_keys(), 0);
+  EXPECT_EQ(std::filesystem::file_size(path), 0u);
+
+  ASSERT_EQ(apps.open(), 0) << error_text();
+  EXPECT_EQ(apps.records(), 0);
+  ASSERT_EQ(add_app(apps, rec, "B.APP", "C:\\DEV\\", 2), 0);
+  ASSERT_EQ(add_app(apps, rec, "A.APP", "C:\\DEV\\", 1), 0);
+  EXPECT_EQ(add_app(apps, rec, "a.app", "c:\\dev\\", 3), err::CreatesDuplicateKey) << "its keys are there";
+  ASSERT_EQ(apps.close(), 0);
+
+  struct stat after {};
+  ASSERT_EQ(::stat(path.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "the same file, not one put in its place";
+  EXPECT_EQ(after.st_mode, before.st_mode);
+  ASSERT_EQ(apps.open(kReadOnly | kDenyNone), 0);
+  apps.set_order(*def.key("APP:PriorityKey"));
+  std::vector<std::string> read;
+  while (apps.next() == 0) read.push_back(rec.application.str());
+  EXPECT_EQ(read, (std::vector<std::string>{"A.APP", "B.APP"}));
 }
 
 TEST_F(DamagedFileTest, CreateReplacesAnInvalidFile) {

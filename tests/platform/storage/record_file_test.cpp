@@ -474,14 +474,21 @@ TEST_F(RecordFileTest, RemoveFileByName) {
   EXPECT_EQ(remove_file(apps_name.str()), err::FileNotFound);
 }
 
-TEST(DosFile, CreatesOpensAndDeletesPlainFiles) {
+// The file-deletion handle: a DOS file whose name is set to any file.
+class DosFile : public ::testing::Test {
+ public:
+  void SetUp() override {
+    dos.label = "Dosfile";
+    dos.driver = Driver::Dos;
+    bind_name(dos, dos_name);
+  }
   TempDir dir;
   FixedString<80> dos_name;
   FileDef dos;
-  dos.label = "Dosfile";
-  dos.driver = Driver::Dos;
-  bind_name(dos, dos_name);
-  RecordFile file(dos, nullptr);
+  RecordFile file{dos, nullptr};
+};
+
+TEST_F(DosFile, CreatesOpensAndDeletesPlainFiles) {
   std::string target = dir.file("OLD.EXE");
   { std::ofstream(target) << "binary"; }
   dos_name = target;
@@ -492,6 +499,21 @@ TEST(DosFile, CreatesOpensAndDeletesPlainFiles) {
   EXPECT_EQ(file.open(), err::FileNotFound);
   EXPECT_EQ(file.create(), 0);
   EXPECT_EQ(std::filesystem::file_size(target), 0u);
+}
+
+// Its name may name a data file too: its create makes a missing file and
+// never empties one that is there.
+TEST_F(DosFile, CreateLeavesAFileThatIsThereAsItIs) {
+  const std::string kept = dir.file("TF.TPS");
+  { std::ofstream(kept) << "records"; }
+  dos_name = kept;
+  EXPECT_EQ(file.create(), 0);
+  EXPECT_EQ(std::filesystem::file_size(kept), 7u);
+  const std::string folder = dir.file("FOLDER.EXE");
+  std::filesystem::create_directory(folder);
+  dos_name = folder;
+  EXPECT_EQ(file.create(), err::AccessDenied);
+  EXPECT_TRUE(std::filesystem::is_directory(folder));
 }
 
 TEST_F(RecordFileTest, FileOpensInTheSqliteToolForSelect) {
