@@ -12,13 +12,18 @@
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QImage>
 #include <QtGui/QPageRanges>
+#include <QtGui/QScreen>
 #include <QtPrintSupport/QPrintDialog>
 #include <QtPrintSupport/QPrintPreviewDialog>
 #include <QtPrintSupport/QPrintPreviewWidget>
 #include <QtPrintSupport/QPrinter>
+#include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QGraphicsView>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QSpinBox>
 
 #include <gtest/gtest.h>
@@ -403,6 +408,66 @@ TEST(ReportPreviewTest, OpensWithThePagesAndClosesWithoutPrinting) {
   EXPECT_EQ(pages, 3);
   EXPECT_FALSE(result.printed);
   EXPECT_TRUE(result.pages.empty());
+}
+
+// Un-maximised, as a window manager does it, the preview keeps a size that
+// shows a page and most of the screen's height, within the screen. Zoomed to
+// 100% by typing it into its zoom box, the page's whole width is in view, or
+// the window is as wide as the screen allows.
+TEST(ReportPreviewTest, UnMaximisedItShowsAPagesWidthAndMostOfTheScreensHeight) {
+  auto backend = QtBackend::create();
+  ASSERT_NE(backend, nullptr);
+  Entry e;
+  auto report = listing(e, 60);
+  ASSERT_NE(report, nullptr);
+  QRect normal, shown, room;
+  int beyond_view = -1;
+  int stage = 0;
+  QTimer poll;
+  int polls = 0;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (++polls > 3000) {
+      poll.stop();
+      if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+      return;
+    }
+    auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) return;
+    auto* widget = dialog->findChild<QPrintPreviewWidget*>();
+    if (widget == nullptr || widget->pageCount() == 0) return;
+    if (stage == 0) {
+      if (!dialog->isMaximized()) return;
+      normal = dialog->normalGeometry();
+      room = dialog->screen()->availableGeometry();
+      dialog->showNormal();
+      stage = 1;
+    } else if (stage == 1) {
+      auto* zoom = dialog->findChild<QComboBox*>();
+      if (dialog->isMaximized() || zoom == nullptr || zoom->lineEdit() == nullptr) return;
+      QLineEdit* typed = zoom->lineEdit();
+      typed->setFocus();
+      QTest::keyClick(typed, Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClicks(typed, QStringLiteral("100"));
+      QTest::keyClick(typed, Qt::Key_Return);
+      stage = 2;
+    } else if (stage == 2 && std::abs(widget->zoomFactor() - 1.0) < 0.01) {
+      shown = dialog->geometry();
+      auto* view = dialog->findChild<QGraphicsView*>();
+      if (view != nullptr) beyond_view = view->horizontalScrollBar()->maximum();
+      poll.stop();
+      dialog->reject();
+    }
+  });
+  poll.start(10);
+  backend->preview(report->document(), PreviewDef{});
+  ASSERT_EQ(stage, 2) << "the preview did not come up maximised and go back to its normal size";
+  ASSERT_FALSE(shown.isNull()) << "the zoom typed was not taken";
+  EXPECT_TRUE(room.contains(normal)) << "normal " << normal.width() << "x" << normal.height() << " on a screen of "
+                                     << room.width() << "x" << room.height();
+  EXPECT_GE(normal.height(), room.height() * 3 / 4) << "a strip " << normal.height() << " high";
+  EXPECT_EQ(shown.size(), normal.size());
+  EXPECT_TRUE(beyond_view == 0 || shown.width() == room.width())
+      << beyond_view << " pixels of the page beyond the view in a window " << shown.width() << " wide";
 }
 
 // What printing from the preview came to.
