@@ -34,6 +34,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -364,11 +365,41 @@ TEST_F(ReportPdfTest, TheFirstPageRendersToAPicture) {
   test::copy_picture(png, "QVN_REPORT_PICTURES", "report_page1.png");
 }
 
+// Shows the document in the preview and calls `step` every 10 ms with the
+// window in front, the preview or a dialog over it, until it answers that
+// it is done; after about 30 s on a busy machine the window in front is
+// closed instead.
+PreviewResult preview_stepping(const report::ReportDocument& doc, const std::function<bool(QWidget*)>& step) {
+  auto backend = QtBackend::create();
+  if (backend == nullptr) {
+    ADD_FAILURE() << "no Qt backend";
+    return {};
+  }
+  QTimer poll;
+  int polls = 0;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (++polls > 3000) {
+      poll.stop();
+      if (modal != nullptr) modal->close();
+    } else if (modal != nullptr && step(modal)) {
+      poll.stop();
+    }
+  });
+  poll.start(10);
+  return backend->preview(doc, PreviewDef{});
+}
+
+// The preview's page view once the preview in front shows its pages.
+QPrintPreviewWidget* pages_shown(QWidget* modal) {
+  auto* dialog = qobject_cast<QPrintPreviewDialog*>(modal);
+  auto* widget = dialog == nullptr ? nullptr : dialog->findChild<QPrintPreviewWidget*>();
+  return widget != nullptr && widget->pageCount() > 0 ? widget : nullptr;
+}
+
 // The preview opens on Qt's offscreen platform with the report's pages,
 // titled and maximised, and closes without printing.
 TEST(ReportPreviewTest, OpensWithThePagesAndClosesWithoutPrinting) {
-  auto backend = QtBackend::create();
-  ASSERT_NE(backend, nullptr);
   Entry e;
   auto report = listing(e, 60);
   ASSERT_NE(report, nullptr);
@@ -377,30 +408,17 @@ TEST(ReportPreviewTest, OpensWithThePagesAndClosesWithoutPrinting) {
   bool zoom = false;
   int pages = -1;
   bool seen = false;
-  QTimer poll;
-  int polls = 0;
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    // At most about 30 s on a busy machine.
-    if (++polls > 3000) {
-      poll.stop();
-      if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
-      return;
-    }
-    auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
-    if (dialog == nullptr) return;
-    auto* widget = dialog->findChild<QPrintPreviewWidget*>();
-    if (widget == nullptr || widget->pageCount() == 0) return;
+  const PreviewResult result = preview_stepping(report->document(), [&](QWidget* modal) {
+    QPrintPreviewWidget* widget = pages_shown(modal);
+    if (widget == nullptr) return false;
     seen = true;
-    title = dialog->windowTitle();
-    maximized = dialog->windowState().testFlag(Qt::WindowMaximized);
+    title = modal->windowTitle();
+    maximized = modal->windowState().testFlag(Qt::WindowMaximized);
     pages = widget->pageCount();
-    for (QAction* a : dialog->findChildren<QAction*>())
-      zoom |= a->text() == QStringLiteral("Zoom in") && a->isEnabled();
-    poll.stop();
-    dialog->reject();
+    for (QAction* a : modal->findChildren<QAction*>()) zoom |= a->text() == QStringLiteral("Zoom in") && a->isEnabled();
+    modal->close();
+    return true;
   });
-  poll.start(10);
-  const PreviewResult result = backend->preview(report->document(), PreviewDef{});
   ASSERT_TRUE(seen) << "no preview came up";
   EXPECT_EQ(title, QStringLiteral("Report Preview"));
   EXPECT_TRUE(maximized);
@@ -415,51 +433,39 @@ TEST(ReportPreviewTest, OpensWithThePagesAndClosesWithoutPrinting) {
 // 100% by typing it into its zoom box, the page's whole width is in view, or
 // the window is as wide as the screen allows.
 TEST(ReportPreviewTest, UnMaximisedItShowsAPagesWidthAndMostOfTheScreensHeight) {
-  auto backend = QtBackend::create();
-  ASSERT_NE(backend, nullptr);
   Entry e;
   auto report = listing(e, 60);
   ASSERT_NE(report, nullptr);
   QRect normal, shown, room;
   int beyond_view = -1;
   int stage = 0;
-  QTimer poll;
-  int polls = 0;
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    if (++polls > 3000) {
-      poll.stop();
-      if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
-      return;
-    }
-    auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
-    if (dialog == nullptr) return;
-    auto* widget = dialog->findChild<QPrintPreviewWidget*>();
-    if (widget == nullptr || widget->pageCount() == 0) return;
+  preview_stepping(report->document(), [&](QWidget* modal) {
+    QPrintPreviewWidget* widget = pages_shown(modal);
+    if (widget == nullptr) return false;
     if (stage == 0) {
-      if (!dialog->isMaximized()) return;
-      normal = dialog->normalGeometry();
-      room = dialog->screen()->availableGeometry();
-      dialog->showNormal();
+      if (!modal->isMaximized()) return false;
+      normal = modal->normalGeometry();
+      room = modal->screen()->availableGeometry();
+      modal->showNormal();
       stage = 1;
     } else if (stage == 1) {
-      auto* zoom = dialog->findChild<QComboBox*>();
-      if (dialog->isMaximized() || zoom == nullptr || zoom->lineEdit() == nullptr) return;
+      auto* zoom = modal->findChild<QComboBox*>();
+      if (modal->isMaximized() || zoom == nullptr || zoom->lineEdit() == nullptr) return false;
       QLineEdit* typed = zoom->lineEdit();
       typed->setFocus();
       QTest::keyClick(typed, Qt::Key_A, Qt::ControlModifier);
       QTest::keyClicks(typed, QStringLiteral("100"));
       QTest::keyClick(typed, Qt::Key_Return);
       stage = 2;
-    } else if (stage == 2 && std::abs(widget->zoomFactor() - 1.0) < 0.01) {
-      shown = dialog->geometry();
-      auto* view = dialog->findChild<QGraphicsView*>();
+    } else if (std::abs(widget->zoomFactor() - 1.0) < 0.01) {
+      shown = modal->geometry();
+      auto* view = modal->findChild<QGraphicsView*>();
       if (view != nullptr) beyond_view = view->horizontalScrollBar()->maximum();
-      poll.stop();
-      dialog->reject();
+      modal->close();
+      return true;
     }
+    return false;
   });
-  poll.start(10);
-  backend->preview(report->document(), PreviewDef{});
   ASSERT_EQ(stage, 2) << "the preview did not come up maximised and go back to its normal size";
   ASSERT_FALSE(shown.isNull()) << "the zoom typed was not taken";
   EXPECT_TRUE(room.contains(normal)) << "normal " << normal.width() << "x" << normal.height() << " on a screen of "
@@ -485,55 +491,41 @@ struct PrintedFromPreview {
 PrintedFromPreview print_from_preview(const report::ReportDocument& doc, const std::string& out,
                                       const QStringList& first, int from = 0, int to = 0) {
   PrintedFromPreview printed;
-  auto backend = QtBackend::create();
-  if (backend == nullptr) return printed;
-  int stage = 0;
-  QTimer poll;
-  int polls = 0;
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    if (++polls > 3000) {
-      poll.stop();
-      if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
-      return;
-    }
-    QWidget* modal = QApplication::activeModalWidget();
-    if (stage == 0 && qobject_cast<QPrintPreviewDialog*>(modal) != nullptr) {
+  bool asked = false;
+  printed.result = preview_stepping(doc, [&](QWidget* modal) {
+    if (!asked && pages_shown(modal) != nullptr) {
       QAction* print = nullptr;
       for (QAction* a : modal->findChildren<QAction*>()) {
         if (first.contains(a->text())) a->trigger();
         if (a->text() == QStringLiteral("Print")) print = a;
       }
       if (print != nullptr) {
-        stage = 1;
+        asked = true;
         QTimer::singleShot(0, print, &QAction::trigger);
       }
-      return;
+      return false;
     }
     auto* dialog = qobject_cast<QPrintDialog*>(modal);
-    if (stage == 1 && dialog != nullptr) {
-      auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
-      auto* range = dialog->findChild<QAbstractButton*>(QStringLiteral("printRange"));
-      auto* from_box = dialog->findChild<QSpinBox*>(QStringLiteral("from"));
-      auto* to_box = dialog->findChild<QSpinBox*>(QStringLiteral("to"));
-      stage = 2;
-      poll.stop();
-      if (file == nullptr || range == nullptr || from_box == nullptr || to_box == nullptr) {
-        dialog->reject();
-        return;
-      }
-      printed.answered = true;
-      printed.offered = file->text();
-      file->setText(QString::fromStdString(out));
-      if (to != 0) {
-        range->click();
-        to_box->setValue(to);
-        from_box->setValue(from);
-      }
-      dialog->accept();
+    if (!asked || dialog == nullptr) return false;
+    auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+    auto* range = dialog->findChild<QAbstractButton*>(QStringLiteral("printRange"));
+    auto* from_box = dialog->findChild<QSpinBox*>(QStringLiteral("from"));
+    auto* to_box = dialog->findChild<QSpinBox*>(QStringLiteral("to"));
+    if (file == nullptr || range == nullptr || from_box == nullptr || to_box == nullptr) {
+      dialog->reject();
+      return true;
     }
+    printed.answered = true;
+    printed.offered = file->text();
+    file->setText(QString::fromStdString(out));
+    if (to != 0) {
+      range->click();
+      to_box->setValue(to);
+      from_box->setValue(from);
+    }
+    dialog->accept();
+    return true;
   });
-  poll.start(10);
-  printed.result = backend->preview(doc, PreviewDef{});
   return printed;
 }
 
