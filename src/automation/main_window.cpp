@@ -514,7 +514,6 @@ void MainWindow::PrintLog() {
 
 void MainWindow::Close() {
   PQ.free();
-  FIL.free();
   window().post(ui::Event::CloseWindow);
 }
 

@@ -71,15 +71,6 @@ struct MainLocals : ConversationValues, RunValues {};
 // The window structure, bound to the procedure's variables.
 ui::WindowDef P1_WINDOW(MainLocals& Loc);
 
-// One file of a directory listing.
-struct DirEntry {
-  FixedString<13> NAME;
-  int32_t DATE = 0;
-  int32_t TIME = 0;
-  int32_t SIZE = 0;
-  uint8_t ATTRIB = 0;
-};
-
 class MainWindow final : public framework::WindowManager {
  public:
   MainWindow(ui::Window& window, MainLocals& locals);
@@ -97,7 +88,6 @@ class MainWindow final : public framework::WindowManager {
   FixedString<1> SubTag;
   uint8_t SubTagFlag = 0;
   ui::Queue<BuildEntry> SQ;
-  ui::Queue<DirEntry> FIL;
   ui::Queue<TreeLine> REL6;
 
   // The project tree over REL6 and its editing, and the subsets over SQ.

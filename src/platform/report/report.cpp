@@ -85,9 +85,13 @@ bool Report::compile(std::string* error) {
   }
   // Band areas count towards the reach as well as their items, so that a
   // renderer that fits the report to its paper keeps the layout's margins.
-  const auto reach = [this](const Area& a) {
+  bool first = true;
+  const auto reach = [this, &first](const Area& a) {
     document_.width_ = std::max(document_.width_, a.x + a.w);
     document_.height_ = std::max(document_.height_, a.y + a.h);
+    document_.left_ = first ? a.x : std::min(document_.left_, a.x);
+    document_.top_ = first ? a.y : std::min(document_.top_, a.y);
+    first = false;
   };
   reach(def_.header.at);
   reach(def_.footer.at);

@@ -65,9 +65,12 @@ class ReportDocument {
   const ItemLook& look(const PlacedItem& item) const { return looks_[static_cast<size_t>(item.look)]; }
 
   // How far from the page's top left corner the report reaches: every item
-  // and every band lies within width() by height().
+  // and every band lies within width() by height(), and starts no nearer
+  // the corner than left() and top().
   int width() const { return width_; }
   int height() const { return height_; }
+  int left() const { return left_; }
+  int top() const { return top_; }
 
   // The items of a page of this document, in the order they are painted.
   std::vector<PlacedItem> items(const Page& page) const;
@@ -106,6 +109,8 @@ class ReportDocument {
   std::vector<Page> pages_;
   int width_ = 0;
   int height_ = 0;
+  int left_ = 0;
+  int top_ = 0;
 };
 
 }  // namespace qvn::report

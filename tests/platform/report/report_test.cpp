@@ -137,6 +137,10 @@ TEST(ReportTest, ReachCoversEveryItemFromThePagesCorner) {
   // The header's strip is 7100 wide from 500; the footer ends at 9219.
   EXPECT_EQ(report->document().width(), 7600);
   EXPECT_EQ(report->document().height(), 9219);
+  // The header and the detail area start 500 from the left, the header
+  // 1000 from the top; the footer starts further in.
+  EXPECT_EQ(report->document().left(), 500);
+  EXPECT_EQ(report->document().top(), 1000);
 }
 
 struct Fit {

@@ -7,6 +7,8 @@
 #include <QtCore/QSocketNotifier>
 #include <QtCore/QTimer>
 #include <QtGui/QCursor>
+#include <QtGui/QPageLayout>
+#include <QtGui/QScreen>
 #include <QtPrintSupport/QPrintPreviewDialog>
 #include <QtPrintSupport/QPrinter>
 #include <QtWidgets/QApplication>
@@ -14,6 +16,7 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QStyle>
 
 #include <algorithm>
 #include <climits>
@@ -341,6 +344,16 @@ PreviewResult QtBackend::preview(const report::ReportDocument& document, const P
   std::vector<int> painted;
   QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested,
                    [&](QPrinter* target) { painted = paint_document(document, *target); });
+  // Un-maximised, the preview is wide enough for a page at its actual size,
+  // with the gaps the preview leaves around it and a scroll bar, and most of
+  // the screen's height, centred on the screen; never larger than the screen.
+  if (const QScreen* screen = dialog.screen()) {
+    const QRect room = screen->availableGeometry();
+    const double page = printer.pageLayout().fullRectPoints().width() / 72.0 * screen->logicalDotsPerInchX();
+    const int wide = qRound(page * 1.1) + dialog.style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const QSize normal(std::min(wide, room.width()), room.height() * 9 / 10);
+    dialog.setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, normal, room));
+  }
   if (def.maximized) dialog.setWindowState(dialog.windowState() | Qt::WindowMaximized);
   PreviewResult result;
   if (dialog.exec() == QDialog::Accepted) {

@@ -69,23 +69,55 @@ QString cut_to(const QString& text, const QFontMetricsF& fm, double width) {
   return text.left(lo);
 }
 
+// The paper reports are laid out on (set_up_printer): US Letter, portrait,
+// in thousandths of an inch.
+constexpr double kLayoutPaperWidth = 8500.0;
+constexpr double kLayoutPaperHeight = 11000.0;
+
+// Where a page goes on the paper: scaled by `scale`, then moved by (dx, dy)
+// thousandths of an inch.
+struct Placement {
+  double scale = 1.0;
+  double dx = 0.0;
+  double dy = 0.0;
+};
+
+// On the paper it was laid out on a page stands as laid out. Other paper
+// (landscape, a smaller or a larger size) keeps the margins the report has
+// there: the report is scaled down evenly, when it must be, to fit between
+// them, and centred there. Paper too small for those margins loses them.
+Placement place(const ReportDocument& doc, double paper_w, double paper_h) {
+  double left = doc.left();
+  double top = doc.top();
+  double right = std::max(0.0, kLayoutPaperWidth - doc.width());
+  double bottom = std::max(0.0, kLayoutPaperHeight - doc.height());
+  if (paper_w - left - right <= 0 || paper_h - top - bottom <= 0) left = top = right = bottom = 0;
+  const double report_w = doc.width() - left;
+  const double report_h = doc.height() - top;
+  const double room_w = paper_w - left - right;
+  const double room_h = paper_h - top - bottom;
+  Placement p;
+  if (report_w > room_w) p.scale = std::min(p.scale, room_w / report_w);
+  if (report_h > room_h) p.scale = std::min(p.scale, room_h / report_h);
+  p.dx = left + (room_w - report_w * p.scale) / 2 - doc.left() * p.scale;
+  p.dy = top + (room_h - report_h * p.scale) / 2 - doc.top() * p.scale;
+  return p;
+}
+
 class PagePainter {
  public:
   PagePainter(const ReportDocument& doc, QPrinter& printer, QPainter& painter)
       : doc_(doc), painter_(painter), fonts_(doc.looks().size()) {
     const QPageLayout layout = printer.pageLayout();
     const QRectF paper = layout.fullRectPoints();
-    const double paper_w = paper.width() * 1000.0 / 72.0;
-    const double paper_h = paper.height() * 1000.0 / 72.0;
-    double scale = 1.0;
-    if (doc.width() > paper_w) scale = std::min(scale, paper_w / doc.width());
-    if (doc.height() > paper_h) scale = std::min(scale, paper_h / doc.height());
-    k_ = printer.resolution() / 1000.0 * scale;
+    const Placement placed = place(doc, paper.width() * 1000.0 / 72.0, paper.height() * 1000.0 / 72.0);
+    const double scale = placed.scale;
+    const double dots_per_thou = printer.resolution() / 1000.0;
+    k_ = dots_per_thou * scale;
     // A printer that does not use the full page counts from its margins.
-    if (!printer.fullPage()) {
-      const QPoint margin = layout.paintRectPixels(printer.resolution()).topLeft();
-      painter_.translate(-margin.x(), -margin.y());
-    }
+    QPointF origin(placed.dx * dots_per_thou, placed.dy * dots_per_thou);
+    if (!printer.fullPage()) origin -= layout.paintRectPixels(printer.resolution()).topLeft();
+    painter_.translate(origin);
     for (size_t i = 0; i < doc.looks().size(); ++i) {
       const ItemLook& look = doc.looks()[i];
       if (look.kind != ItemKind::Text) continue;

@@ -4,9 +4,11 @@
 //
 // Positions are mapped from thousandths of an inch to the printer's device
 // pixels here, and fonts are set in points for the printer itself, so that a
-// 10 point text prints at 10 points. When the paper cannot hold the report
-// from its corner (landscape, a small paper), the whole page is scaled down
-// evenly to fit: the pages stay as they were laid out, every item on them.
+// 10 point text prints at 10 points. Reports are laid out on US Letter,
+// portrait. On other paper (landscape, another size) the report keeps the
+// margins it has there and stands centred between them, scaled down evenly
+// when it does not fit: the pages stay as they were laid out, every item on
+// them.
 
 #include <string>
 #include <vector>

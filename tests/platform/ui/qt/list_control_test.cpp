@@ -14,13 +14,13 @@ namespace {
 
 class ListControlTest : public QtWindowTest {
  protected:
-  Window& open_main() {
+  Window& open_sample() {
     Window& w = open(sample_.def());
     sample_.fill_lists();
     sample_.attach(w);
     return w;
   }
-  MainSample sample_;
+  ControlSample sample_;
 };
 
 const QColor kRed(255, 0, 0);
@@ -36,7 +36,7 @@ TEST(BgrColor, ReadsTheWindowStructuresByteOrder) {
 }
 
 TEST_F(ListControlTest, ColumnsTakeWidthAlignmentAndHeaderFromTheFormat) {
-  Window& w = open_main();
+  Window& w = open_sample();
   auto* list = widget<ListControl>(w, "?LIST");
   ASSERT_NE(list, nullptr);
   const DialogUnits& du = view(w)->units();
@@ -65,7 +65,7 @@ TEST_F(ListControlTest, ColumnsTakeWidthAlignmentAndHeaderFromTheFormat) {
 }
 
 TEST_F(ListControlTest, IconColumnsShowTheListsIconsByNumber) {
-  Window& w = open_main();
+  Window& w = open_sample();
   auto* list = widget<ListControl>(w, "?LIST");
   const QImage check = picture("~c:\\Clarion6\\Images\\CHECK.ICO").toImage();
   // Row 1 is tagged (icon 1), row 2 is not (icon 0).
@@ -80,7 +80,7 @@ TEST_F(ListControlTest, IconColumnsShowTheListsIconsByNumber) {
 }
 
 TEST_F(ListControlTest, ColoursComeFromTheRowOrTheFormatsDefaults) {
-  Window& w = open_main();
+  Window& w = open_sample();
   auto* list = widget<ListControl>(w, "?LIST");
   QTreeWidgetItem* acct = list->item_of(1);
   // The priority column: red text, yellow when selected, from E(0FFH,,0FFFFH,).
@@ -103,7 +103,7 @@ TEST_F(ListControlTest, ColoursComeFromTheRowOrTheFormatsDefaults) {
 }
 
 TEST_F(ListControlTest, SelectingAndDoubleClickingRowsBecomeEvents) {
-  Window& w = open_main();
+  Window& w = open_sample();
   const int field = w.field("?LIST");
   auto* list = widget<ListControl>(w, "?LIST");
   EXPECT_EQ(list->current_row(), 1);
@@ -137,7 +137,7 @@ TEST_F(ListControlTest, SelectingAndDoubleClickingRowsBecomeEvents) {
 // its own; its keys past the rows, the wheel and that bar reach the window
 // as the browse's scroll events. Unmarked, it is an ordinary list again.
 TEST_F(ListControlTest, APagedListsKeysWheelAndScrollBarBecomeScrollEvents) {
-  Window& w = open_main();
+  Window& w = open_sample();
   const int field = w.field("?LIST");
   auto* list = widget<ListControl>(w, "?LIST");
   ASSERT_NE(list, nullptr);
@@ -189,7 +189,7 @@ TEST_F(ListControlTest, APagedListsKeysWheelAndScrollBarBecomeScrollEvents) {
 }
 
 TEST_F(ListControlTest, TreeRowsNestByLevelAndNegativeLevelsShowCollapsed) {
-  Window& w = open_main();
+  Window& w = open_sample();
   w.select(w.field("?TAB2"));
   auto* tree = widget<ListControl>(w, "?RELTREE");
   ASSERT_EQ(tree->rows_shown(), 6);
@@ -213,7 +213,7 @@ TEST_F(ListControlTest, TreeRowsNestByLevelAndNegativeLevelsShowCollapsed) {
 }
 
 TEST_F(ListControlTest, ExpandersBecomeExpandedAndContractedEvents) {
-  Window& w = open_main();
+  Window& w = open_sample();
   const int field = w.field("?RELTREE");
   w.select(w.field("?TAB2"));
   drain(w);
@@ -240,7 +240,7 @@ TEST_F(ListControlTest, ExpandersBecomeExpandedAndContractedEvents) {
 }
 
 TEST_F(ListControlTest, ARightClickSelectsTheRowUnderTheMouseAndReportsTheKey) {
-  Window& w = open_main();
+  Window& w = open_sample();
   const int field = w.field("?RELTREE");
   w.select(w.field("?TAB2"));
   drain(w);

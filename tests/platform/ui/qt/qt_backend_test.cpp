@@ -328,12 +328,12 @@ TEST_F(QtBackendTest, PopupMenusNumberTheirItemsWithoutSeparators) {
   EXPECT_EQ(w.popup("&Insert|&Change"), 0);
 }
 
-TEST_F(QtBackendTest, APictureOfTheMainWindowIsWrittenAsPng) {
-  MainSample sample;
+TEST_F(QtBackendTest, APictureOfAWindowIsWrittenAsPng) {
+  ControlSample sample;
   Window& w = open(sample.def());
   sample.fill_lists();
   sample.attach(w);
-  const std::filesystem::path shot = dir() / "main.png";
+  const std::filesystem::path shot = dir() / "sample.png";
   ASSERT_TRUE(backend().save_picture(w, shot.string()));
   QImage image(QString::fromStdString(shot.string()));
   ASSERT_FALSE(image.isNull());
@@ -360,7 +360,7 @@ TEST_F(QtBackendTest, APictureOfTheMainWindowIsWrittenAsPng) {
         }
       }
       QCoreApplication::processEvents();
-      const std::string name = (std::filesystem::path(out) / ("main-tab" + std::to_string(i + 1) + ".png")).string();
+      const std::string name = (std::filesystem::path(out) / ("sample-tab" + std::to_string(i + 1) + ".png")).string();
       EXPECT_TRUE(backend().save_picture(w, name)) << name;
     }
   }

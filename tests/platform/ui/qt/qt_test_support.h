@@ -122,9 +122,12 @@ class QtWindowTest : public ::testing::Test {
   std::vector<std::unique_ptr<Window>> windows_;
 };
 
-// The program's main window as a sample of every kind of control it uses,
-// with its variables and list queues.
-struct MainSample {
+// A sample window with every kind of control the program's windows use,
+// with its variables and list queues: a sheet of four tabs with lists and a
+// tree, groups of buttons, a spin box, a status text and an entry. It is laid
+// out in the manner of the main window but is a window of the tests' own; the
+// main window's structure is automation/main_window.cpp's.
+struct ControlSample {
   long long timeout = 3;
   FixedString<30> status;
   VectorListModel apps;

@@ -122,7 +122,7 @@ size_t place_of(const std::vector<Seen>& seen, Event e, int field) {
 }
 
 TEST_F(WindowWidgetTest, ControlsStandWhereTheirDialogUnitsPutThem) {
-  MainSample sample;
+  ControlSample sample;
   Window& w = open(sample.def());
   WindowWidget* v = view(w);
   ASSERT_NE(v, nullptr);
@@ -220,10 +220,10 @@ TEST_F(WindowWidgetTest, AnEntryWithoutAWidthTakesTheWidthOfItsPicture) {
 }
 
 TEST_F(WindowWidgetTest, TextsMnemonicsTipsIconsAndFontsShowAsDeclared) {
-  MainSample sample;
+  ControlSample sample;
   Window& w = open(sample.def());
   WindowWidget* v = view(w);
-  EXPECT_EQ(v->windowTitle(), QString("Lorvane --  QVN v.6.1"));
+  EXPECT_EQ(v->windowTitle(), QString("Every kind of control"));
   EXPECT_FALSE(v->windowIcon().isNull());
 
   auto* make = widget<QPushButton>(w, "?EXECUTEAPP");
@@ -331,7 +331,7 @@ TEST_F(WindowWidgetTest, AWindowWithoutAnIconOfItsOwnTakesTheProgramsIcon) {
 }
 
 TEST_F(WindowWidgetTest, StatesFollowTheWindowAfterEachChange) {
-  MainSample sample;
+  ControlSample sample;
   Window& w = open(sample.def());
   sample.fill_lists();
   sample.attach(w);
@@ -383,7 +383,7 @@ TEST_F(WindowWidgetTest, StatesFollowTheWindowAfterEachChange) {
 }
 
 TEST_F(WindowWidgetTest, AWindowBuiltHiddenShowsOnlyWhenTheProgramShowsIt) {
-  MainSample sample;
+  ControlSample sample;
   WindowDef def = sample.def();
   def.hidden_at_start = true;
   Window& w = open(std::move(def));
@@ -427,18 +427,18 @@ TEST_F(WindowWidgetTest, ClicksOnButtonsChecksRadiosAndTabsBecomeEvents) {
   drain(w);
   EXPECT_TRUE(no->isChecked());
 
-  MainSample sample;
-  Window& main = open(sample.def());
-  auto* sheet = widget<QTabWidget>(main, "?SHEET1");
+  ControlSample sample;
+  Window& tabs = open(sample.def());
+  auto* sheet = widget<QTabWidget>(tabs, "?SHEET1");
   QTest::mouseClick(sheet->tabBar(), Qt::LeftButton, {}, sheet->tabBar()->tabRect(2).center());
-  seen = drain(main);
-  EXPECT_TRUE(has_event(seen, Event::NewSelection, main.field("?SHEET1"))) << describe(seen);
-  EXPECT_EQ(main.choice(main.field("?SHEET1")), 3);
-  EXPECT_TRUE(widget<QPushButton>(main, "?BUTTON23")->isVisible());
+  seen = drain(tabs);
+  EXPECT_TRUE(has_event(seen, Event::NewSelection, tabs.field("?SHEET1"))) << describe(seen);
+  EXPECT_EQ(tabs.choice(tabs.field("?SHEET1")), 3);
+  EXPECT_TRUE(widget<QPushButton>(tabs, "?BUTTON23")->isVisible());
 }
 
 TEST_F(WindowWidgetTest, ClicksOnADisabledControlGiveNoEvent) {
-  MainSample sample;
+  ControlSample sample;
   Window& w = open(sample.def());
   QTest::mouseClick(widget<QPushButton>(w, "?GENERATE"), Qt::LeftButton);
   const std::vector<Seen> seen = drain(w);
@@ -649,7 +649,7 @@ TEST_F(WindowWidgetTest, SpinArrowsStepWithinTheRangeAndTypedValuesAreTaken) {
 }
 
 TEST_F(WindowWidgetTest, AlertedAndHotKeysGoToTheWindow) {
-  MainSample sample;
+  ControlSample sample;
   WindowDef def = sample.def();
   def.alert_keys = {0x270};  // Ctrl+F1 on the window
   for (ControlDef& c : def.controls) {
@@ -692,16 +692,16 @@ TEST_F(WindowWidgetTest, TheCloseButtonAsksTheWindowAndLeavesTheWidgets) {
 }
 
 TEST_F(WindowWidgetTest, AWindowUnderAnotherTakesNoInput) {
-  MainSample sample;
-  Window& main = open(sample.def());
+  ControlSample sample;
+  Window& under = open(sample.def());
   Form form;
   Window& top = open(form.def());
   EXPECT_EQ(QApplication::activeModalWidget(), view(top));
-  QTest::mouseClick(widget<QPushButton>(main, "?BUTTON7"), Qt::LeftButton);
-  EXPECT_FALSE(has_event(drain(main), Event::Accepted, main.field("?BUTTON7")));
+  QTest::mouseClick(widget<QPushButton>(under, "?BUTTON7"), Qt::LeftButton);
+  EXPECT_FALSE(has_event(drain(under), Event::Accepted, under.field("?BUTTON7")));
   top.close();
-  QTest::mouseClick(widget<QPushButton>(main, "?BUTTON7"), Qt::LeftButton);
-  EXPECT_TRUE(has_event(drain(main), Event::Accepted, main.field("?BUTTON7")));
+  QTest::mouseClick(widget<QPushButton>(under, "?BUTTON7"), Qt::LeftButton);
+  EXPECT_TRUE(has_event(drain(under), Event::Accepted, under.field("?BUTTON7")));
 }
 
 }  // namespace

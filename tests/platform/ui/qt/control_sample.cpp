@@ -31,10 +31,10 @@ std::vector<std::string> tree_row(const std::string& text, int icon, int level) 
 
 }  // namespace
 
-WindowDef MainSample::def() {
+WindowDef ControlSample::def() {
   WindowDef d;
-  d.label = "P1$WINDOW";
-  d.caption = "Lorvane --  QVN v.6.1";
+  d.label = "SAMPLE";
+  d.caption = "Every kind of control";
   d.icon = "CLOCK.ICO";
   d.at = {0, 0, 291, 200};
   d.font = {"MS Sans Serif", 8, false};
@@ -137,7 +137,7 @@ WindowDef MainSample::def() {
   return d;
 }
 
-void MainSample::fill_lists() {
+void ControlSample::fill_lists() {
   status = "Connected to Clarion";
   apps.data() = {
       app_row("1", "1", "C:\\DEV\\ACCT\\", "ACCT.APP"),
@@ -153,7 +153,7 @@ void MainSample::fill_lists() {
                     "-1", "-1", "-1", "-1", "ACCT.APP", "-1", "-1", "-1", "-1"}};
 }
 
-void MainSample::attach(Window& w) {
+void ControlSample::attach(Window& w) {
   const int list = w.field("?LIST");
   w.state(list).icons = {"~c:\\Clarion6\\Images\\CHECK.ICO"};
   w.set_list(list, &apps);

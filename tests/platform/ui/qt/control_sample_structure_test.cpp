@@ -13,9 +13,9 @@ using test_support::ExpectedWindow;
 using K = ControlKind;
 
 // clang-format off
-const ExpectedWindow kMainSample{
-    .label = "P1$WINDOW",
-    .caption = "Lorvane --  QVN v.6.1",
+const ExpectedWindow kControlSample{
+    .label = "SAMPLE",
+    .caption = "Every kind of control",
     .width = 291,
     .height = 200,
     .font = {"MS Sans Serif", 8, false},
@@ -88,8 +88,8 @@ const ExpectedWindow kMainSample{
 // clang-format on
 
 TEST(MainSampleStructure, TheSampleHasTheMainWindowsControlsInFieldOrder) {
-  MainSample sample;
-  EXPECT_NE(check_window_structure(sample.def(), kMainSample), nullptr);
+  ControlSample sample;
+  EXPECT_NE(check_window_structure(sample.def(), kControlSample), nullptr);
 }
 
 }  // namespace
