@@ -16,6 +16,7 @@
 #include "keyboard_person.h"
 #include "main_window_fixture.h"
 #include "other_program.h"
+#include "platform/ui/qt/spin_box.h"
 
 namespace qvn::automation::testing {
 
@@ -74,6 +75,52 @@ TEST_F(MainWindowTest, EscapeLeavesTheWindowOpenAndAnActivationRebuildsTheTree) 
   EXPECT_FALSE(shows(after, "Accounting")) << ::testing::PrintToString(after);
   EXPECT_TRUE(person.messages.empty());
   EXPECT_TRUE(halts.empty());
+}
+
+// The DDE time-out typed outside 1 to 99 is brought within that range as
+// the person leaves the box, by Tab or by Return: the box shows the value
+// the runs then use.
+TEST_F(MainWindowTest, ATimeOutTypedOutsideItsRangeIsTakenWithinIt) {
+  struct Case {
+    const char* typed;
+    Qt::Key leave;
+    int taken;
+  };
+  const std::vector<Case> cases = {
+      {"500", Qt::Key_Tab, 99}, {"0", Qt::Key_Return, 1}, {"100", Qt::Key_Return, 99}, {"37", Qt::Key_Tab, 37}};
+  seed({{.application = "LEDGER.APP", .priority = 1}});
+  std::unique_ptr<ui::qt::QtBackend> qt = ui::qt::test::offscreen_backend();
+  ASSERT_NE(qt, nullptr);
+  std::vector<std::string> shown;
+  std::vector<long long> held;
+  KeyboardPerson person(*qt);
+  for (size_t i = 0; i <= cases.size(); ++i) {
+    person.on_window(kCaption, [&, i](ui::Window& w) {
+      if (i > 0) {
+        auto* spin = dynamic_cast<ui::qt::SpinBox*>(KeyboardPerson::widget(w, TIMEOUT));
+        shown.push_back(spin != nullptr ? spin->text_shown().toStdString() : std::string());
+        held.push_back(w.control(TIMEOUT).use.get_number());
+      }
+      if (i == cases.size()) {
+        KeyboardPerson::view(w)->close();
+        return;
+      }
+      KeyboardPerson::retype(w, TIMEOUT, cases[i].typed);
+      KeyboardPerson::key(cases[i].leave);
+    });
+  }
+  Main();
+
+  EXPECT_TRUE(person.all_done());
+  std::vector<std::string> want_shown;
+  std::vector<long long> want_held;
+  for (const Case& c : cases) {
+    want_shown.push_back(std::to_string(c.taken));
+    want_held.push_back(c.taken);
+  }
+  EXPECT_EQ(shown, want_shown);
+  EXPECT_EQ(held, want_held);
+  EXPECT_TRUE(person.messages.empty());
 }
 
 }  // namespace
