@@ -13,6 +13,7 @@
 #include <gmock/gmock.h>
 
 #include <QtTest/QTest>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QTabWidget>
@@ -27,6 +28,7 @@
 #include "main_window_fixture.h"
 #include "picture_backend.h"
 #include "platform/dde/dde_client.h"
+#include "platform/ui/qt/spin_box.h"
 #include "support/silent_peer.h"
 #include "window_view.h"
 
@@ -456,6 +458,113 @@ TEST_F(RealWindowRunTest, ATabClickedWhileTheRunWaitsLeavesTheLeftColumnFollowin
     EXPECT_EQ(seen->enabled, kEnabledOnTab[seen->page - 1]) << "the left column follows tab " << seen->page;
   }
   EXPECT_EQ(person.clicked_after_run.page, 2) << "after the run a click on a tab acts again";
+}
+
+// What a person sees in the "Last Action" entry and the time-out's spin box,
+// and what the time-out holds.
+struct TypedOver {
+  std::string status;
+  std::string timeout;
+  long long held = 0;
+};
+
+// A person at the real window who clicks "Gen && Make (.APP)" and, while the
+// run waits for its target, types into the "Last Action" entry and over the
+// time-out, and leaves the time-out by Return; what the two show is noted
+// after each. Then the target is made, so the run ends; once it is complete
+// the two are looked at again and the window closed. A run that takes
+// longer than a minute is given up.
+class TypingDuringRun final : public ui::qt::test::PictureBackend {
+ public:
+  TypingDuringRun(ui::qt::QtBackend& qt, fs::path target)
+      : PictureBackend(qt, {}), target_(std::move(target)), started_(std::chrono::steady_clock::now()) {}
+
+  void wait_for_event(ui::Window& w) override {
+    const std::string status(clip(w.state(STATUSMSG).shown));
+    if (std::chrono::steady_clock::now() - started_ > std::chrono::minutes(1)) {
+      gave_up = true;
+      w.post(ui::Event::CloseWindow);
+      return;
+    }
+    switch (stage) {
+      case 0:
+        QTest::mouseClick(ui::qt::test::view_of(w)->control_widget(EXECUTEAPP), Qt::LeftButton);
+        stage = 1;
+        return;
+      case 1:
+        if (w.in_nested_loop() && status.find(" DDE Ack. ") != std::string::npos) {
+          waiting = status;
+          QWidget* entry = ui::qt::test::view_of(w)->control_widget(STATUSMSG);
+          QTest::mouseClick(entry, Qt::LeftButton);
+          QTest::keyClicks(entry, "STOCK.helloAPP");
+          typed.push_back(look(w));
+          QWidget* spin = ui::qt::test::view_of(w)->control_widget(TIMEOUT);
+          QTest::mouseClick(spin, Qt::LeftButton);
+          QTest::keyClick(spin, Qt::Key_A, Qt::ControlModifier);
+          QTest::keyClicks(spin, "93");
+          typed.push_back(look(w));
+          QTest::keyClick(spin, Qt::Key_Return);
+          typed.push_back(look(w));
+          std::ofstream(target_) << "made\n";
+          stage = 2;
+          return;
+        }
+        break;
+      case 2:
+        if (status == kProcessingComplete) {
+          after_run = look(w);
+          stage = 3;
+          w.post(ui::Event::CloseWindow);
+          return;
+        }
+        break;
+      default: break;
+    }
+    qt().wait_for_event(w);
+  }
+
+  int stage = 0;
+  bool gave_up = false;
+  std::string waiting;  // the status line while the run waited
+  std::vector<TypedOver> typed;
+  TypedOver after_run;
+
+ private:
+  static TypedOver look(ui::Window& w) {
+    ui::qt::WindowWidget* v = ui::qt::test::view_of(w);
+    auto* entry = dynamic_cast<QLineEdit*>(v->control_widget(STATUSMSG));
+    auto* spin = dynamic_cast<ui::qt::SpinBox*>(v->control_widget(TIMEOUT));
+    return {entry != nullptr ? entry->displayText().toStdString() : "?",
+            spin != nullptr ? spin->text_shown().toStdString() : "?", w.control(TIMEOUT).use.get_number()};
+  }
+
+  fs::path target_;
+  std::chrono::steady_clock::time_point started_;
+};
+
+TEST_F(RealWindowRunTest, TypingWhileTheRunWaitsChangesNothingTheEntriesShow) {
+  sim.start({"--never-write"});
+  const std::string at = folder("MAIN");
+  write(at, "MAIN.APP", "TARGET=MAIN.EXE\n");
+  seed({AppOnFile{"MAIN.APP", at, 1, 0, "MAIN.EXE", 1}});
+  std::unique_ptr<ui::qt::QtBackend> qt = ui::qt::test::offscreen_backend();
+  ASSERT_NE(qt, nullptr);
+  TypingDuringRun person(*qt, fs::path(at) / "MAIN.EXE");
+  Main();
+
+  ASSERT_EQ(person.stage, 3);
+  EXPECT_FALSE(person.gave_up);
+  EXPECT_THAT(person.messages, ::testing::IsEmpty());
+  EXPECT_EQ(person.waiting, "MAIN.APP DDE Ack. 1");
+  ASSERT_EQ(person.typed.size(), 3u);
+  for (const TypedOver& seen : person.typed) {
+    EXPECT_EQ(seen.status, person.waiting) << "the entry shows the status line, not what was typed";
+    EXPECT_EQ(seen.timeout, "3") << "the spin box shows the time-out in force";
+    EXPECT_EQ(seen.held, 3);
+  }
+  EXPECT_EQ(person.after_run.status, kProcessingComplete);
+  EXPECT_EQ(person.after_run.timeout, "3");
+  EXPECT_EQ(person.after_run.held, 3);
 }
 
 }  // namespace

@@ -161,6 +161,9 @@ class Window {
   void nested_loop(Body&& body);
   // True while a nested loop runs over this window.
   bool in_nested_loop() const;
+  // True while the person's input can reach the window: it is on top and
+  // no nested loop runs over it.
+  bool takes_input() const;
 
   // Input from a person, through a backend. Each acts only on a visible,
   // enabled control of the top window, outside a nested loop (user_close

@@ -89,6 +89,8 @@ std::string within_range(const std::string& typed, long long low, long long high
 
 }  // namespace
 
+bool Window::takes_input() const { return window_takes_input(*this); }
+
 bool Window::user_press(int field) {
   Impl& m = *impl_;
   if (!window_takes_input(*this) || !m.can_take_input(field) || !m.does(field).pressed) return false;

@@ -63,6 +63,7 @@ class WindowWidget final : public QWidget, private ControlHost {
   // person changed it.
   void commit(int field) override;
   void deliver_after_typing(const std::function<void(Window&)>& input) override;
+  void edited(int field) override;
   void watch(int field, QWidget* part) override;
 
   void build();
