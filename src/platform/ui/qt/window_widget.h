@@ -41,6 +41,8 @@ class WindowWidget final : public QWidget, private ControlHost {
 
   // True once after input reached the window.
   bool take_delivered();
+  // True when input reached the window since it was last taken.
+  bool delivered() const { return delivered_; }
 
   // While set, the person's input to this window is dropped.
   void set_input_blocked(bool blocked) { input_blocked_ = blocked; }
