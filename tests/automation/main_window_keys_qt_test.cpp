@@ -1,6 +1,8 @@
 // The real main window on the Qt rendering (Qt's offscreen platform) at
-// the keyboard and the desktop: a stray Escape leaves it open, and brought
-// back from another program it rebuilds its project tree from the files.
+// the keyboard and the desktop: a stray Escape leaves it open, brought back
+// from another program it rebuilds its project tree from the files, presses
+// made faster than it answers each reach it in order, and a time-out typed
+// outside its range is taken within it.
 
 #ifdef QVN_TEST_WITH_QT
 
@@ -83,8 +85,8 @@ TEST_F(MainWindowTest, EscapeLeavesTheWindowOpenAndAnActivationRebuildsTheTree) 
 }
 
 // One press the person makes: a key on the widget with the focus (Alt+T is
-// "&Tag" by its key letter), a repeat of a key held down, or a click on the
-// "&Tag" button.
+// "&Tag" by its key letter; HeldAltT is its repeat while it is held down
+// after an AltT), or a click on the "&Tag" button.
 enum class Press { AltT, HeldAltT, Down, ClickTag };
 
 // Posts the presses as the desktop queues them, each press with its
@@ -100,9 +102,7 @@ void post_presses(ui::Window& w, const std::vector<Press>& presses) {
     switch (presses[i]) {
       case Press::AltT:
       case Press::HeldAltT: {
-        const bool repeat = i > 0 && presses[i] == Press::HeldAltT && presses[i - 1] != Press::ClickTag &&
-                            presses[i - 1] != Press::Down;
-        key(QEvent::KeyPress, Qt::Key_T, Qt::AltModifier, repeat);
+        key(QEvent::KeyPress, Qt::Key_T, Qt::AltModifier, presses[i] == Press::HeldAltT);
         const bool held_on = i + 1 < presses.size() && presses[i + 1] == Press::HeldAltT;
         if (!held_on) key(QEvent::KeyRelease, Qt::Key_T, Qt::AltModifier, false);
         break;
