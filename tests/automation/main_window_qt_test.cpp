@@ -13,6 +13,7 @@
 #include <gmock/gmock.h>
 
 #include <QtTest/QTest>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QTabWidget>
@@ -27,6 +28,7 @@
 #include "main_window_fixture.h"
 #include "picture_backend.h"
 #include "platform/dde/dde_client.h"
+#include "platform/ui/qt/spin_box.h"
 #include "support/silent_peer.h"
 #include "window_view.h"
 
@@ -352,64 +354,104 @@ struct LeftColumn {
 // The run buttons as a tab change sets them, for the first two tabs.
 const std::vector<bool> kEnabledOnTab[] = {{true, false, true, true}, {false, true, false, false}};
 
-// A person at the real window who clicks "Gen && Make (.APP)" and, while the
-// run waits for its target, clicks the "Projects" tab; then the target is
-// made, so the run ends. Once the run is complete what the window shows is
-// noted, the "Projects" tab clicked again and the window looked at once
-// more; then it is closed. A run that takes longer than a minute is given up.
-class TabClickDuringRun final : public ui::qt::test::PictureBackend {
+// A person at the real window who clicks "Gen && Make (.APP)", acts while
+// the run waits for its target (while_waiting), then makes the target, so
+// the run ends; once the run is complete the person acts at each wait
+// (once_complete, given how many times it acted before) until that is
+// done, and the window is closed. Otherwise the window waits as it does for
+// a person, on Qt's own loop in real time. A run that takes longer than a
+// minute is given up.
+class PersonDuringRun : public ui::qt::test::PictureBackend {
  public:
-  TabClickDuringRun(ui::qt::QtBackend& qt, fs::path target)
+  PersonDuringRun(ui::qt::QtBackend& qt, fs::path target)
       : PictureBackend(qt, {}), target_(std::move(target)), started_(std::chrono::steady_clock::now()) {}
 
-  void wait_for_event(ui::Window& w) override {
+  void wait_for_event(ui::Window& w) final {
     const std::string status(clip(w.state(STATUSMSG).shown));
     if (std::chrono::steady_clock::now() - started_ > std::chrono::minutes(1)) {
       gave_up = true;
       w.post(ui::Event::CloseWindow);
       return;
     }
-    switch (stage) {
-      case 0:
+    switch (stage_) {
+      case Stage::Start:
         QTest::mouseClick(widget<QPushButton>(w, EXECUTEAPP), Qt::LeftButton);
-        stage = 1;
+        stage_ = Stage::Running;
         return;
-      case 1:
+      case Stage::Running:
         if (w.in_nested_loop() && status.find(" DDE Ack. ") != std::string::npos) {
-          click_tab(w, 2);
-          during_run = look(w);
+          waiting = status;
+          while_waiting(w);
           std::ofstream(target_) << "made\n";
-          stage = 2;
+          stage_ = Stage::Made;
           return;
         }
         break;
-      case 2:
+      case Stage::Made:
         if (status == kProcessingComplete) {
-          after_run = look(w);
-          click_tab(w, 2);
-          stage = 3;
-          return;
+          stage_ = Stage::Complete;
+          [[fallthrough]];
+        } else {
+          break;
         }
-        break;
-      case 3:
-        clicked_after_run = look(w);
-        stage = 4;
-        w.post(ui::Event::CloseWindow);
+      case Stage::Complete:
+        if (once_complete(w, acted_++)) {
+          stage_ = Stage::Done;
+          w.post(ui::Event::CloseWindow);
+        }
         return;
-      default: break;
+      case Stage::Done: break;
     }
     qt().wait_for_event(w);
   }
 
-  int stage = 0;
-  bool gave_up = false;
-  LeftColumn during_run, after_run, clicked_after_run;
+  // Every step was taken and the window closed after them.
+  bool done() const { return stage_ == Stage::Done; }
 
- private:
+  bool gave_up = false;
+  std::string waiting;  // the status line while the run waited
+
+ protected:
+  virtual void while_waiting(ui::Window& w) = 0;
+  // True when the person is done with the window.
+  virtual bool once_complete(ui::Window& w, int before) = 0;
+
   template <class T>
   static T* widget(ui::Window& w, int field) {
     ui::qt::WindowWidget* v = ui::qt::test::view_of(w);
     return v == nullptr ? nullptr : dynamic_cast<T*>(v->control_widget(field));
+  }
+
+ private:
+  enum class Stage { Start, Running, Made, Complete, Done };
+  fs::path target_;
+  std::chrono::steady_clock::time_point started_;
+  Stage stage_ = Stage::Start;
+  int acted_ = 0;
+};
+
+// While the run waits the person clicks the "Projects" tab; once the run is
+// complete what the window shows is noted, the "Projects" tab clicked again
+// and the window looked at once more.
+class TabClickDuringRun final : public PersonDuringRun {
+ public:
+  using PersonDuringRun::PersonDuringRun;
+
+  LeftColumn during_run, after_run, clicked_after_run;
+
+ private:
+  void while_waiting(ui::Window& w) override {
+    click_tab(w, 2);
+    during_run = look(w);
+  }
+  bool once_complete(ui::Window& w, int before) override {
+    if (before == 0) {
+      after_run = look(w);
+      click_tab(w, 2);
+      return false;
+    }
+    clicked_after_run = look(w);
+    return true;
   }
   static void click_tab(ui::Window& w, int tab) {
     QTabBar* bar = widget<QTabWidget>(w, SHEET1)->tabBar();
@@ -425,24 +467,32 @@ class TabClickDuringRun final : public ui::qt::test::PictureBackend {
     }
     return seen;
   }
-
-  fs::path target_;
-  std::chrono::steady_clock::time_point started_;
 };
 
-class RealWindowRunTest : public RunsTest {};
+class RealWindowRunTest : public RunsTest {
+ protected:
+  // One tagged application, MAIN.APP, whose target ide-sim never writes,
+  // and the Qt backend to show the window with.
+  void one_application_never_made() {
+    sim.start({"--never-write"});
+    const std::string at = folder("MAIN");
+    write(at, "MAIN.APP", "TARGET=MAIN.EXE\n");
+    seed({AppOnFile{"MAIN.APP", at, 1, 0, "MAIN.EXE", 1}});
+    target = fs::path(at) / "MAIN.EXE";
+    qt = ui::qt::test::offscreen_backend();
+  }
+
+  fs::path target;
+  std::unique_ptr<ui::qt::QtBackend> qt;
+};
 
 TEST_F(RealWindowRunTest, ATabClickedWhileTheRunWaitsLeavesTheLeftColumnFollowingTheShownTab) {
-  sim.start({"--never-write"});
-  const std::string at = folder("MAIN");
-  write(at, "MAIN.APP", "TARGET=MAIN.EXE\n");
-  seed({AppOnFile{"MAIN.APP", at, 1, 0, "MAIN.EXE", 1}});
-  std::unique_ptr<ui::qt::QtBackend> qt = ui::qt::test::offscreen_backend();
+  one_application_never_made();
   ASSERT_NE(qt, nullptr);
-  TabClickDuringRun person(*qt, fs::path(at) / "MAIN.EXE");
+  TabClickDuringRun person(*qt, target);
   Main();
 
-  ASSERT_EQ(person.stage, 4);
+  ASSERT_TRUE(person.done());
   EXPECT_FALSE(person.gave_up);
   EXPECT_THAT(person.messages, ::testing::IsEmpty());
   EXPECT_THAT(log_events(), ::testing::ElementsAre("MAIN.APP: Begin Make", "MAIN.APP: Make Finished"));
@@ -456,6 +506,71 @@ TEST_F(RealWindowRunTest, ATabClickedWhileTheRunWaitsLeavesTheLeftColumnFollowin
     EXPECT_EQ(seen->enabled, kEnabledOnTab[seen->page - 1]) << "the left column follows tab " << seen->page;
   }
   EXPECT_EQ(person.clicked_after_run.page, 2) << "after the run a click on a tab acts again";
+}
+
+// What a person sees in the "Last Action" entry and the time-out's spin box,
+// and what the time-out holds.
+struct TypedOver {
+  std::string status;
+  std::string timeout;
+  long long held = 0;
+};
+
+// While the run waits the person types into the "Last Action" entry and
+// over the time-out, and leaves the time-out by Return; what the two show
+// is noted after each, and once more when the run is complete.
+class TypingDuringRun final : public PersonDuringRun {
+ public:
+  using PersonDuringRun::PersonDuringRun;
+
+  std::vector<TypedOver> typed;
+  TypedOver after_run;
+
+ private:
+  void while_waiting(ui::Window& w) override {
+    auto* entry = widget<QLineEdit>(w, STATUSMSG);
+    QTest::mouseClick(entry, Qt::LeftButton);
+    QTest::keyClicks(entry, "STOCK.helloAPP");
+    typed.push_back(look(w));
+    auto* spin = widget<ui::qt::SpinBox>(w, TIMEOUT);
+    QTest::mouseClick(spin, Qt::LeftButton);
+    QTest::keyClick(spin, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(spin, "93");
+    typed.push_back(look(w));
+    QTest::keyClick(spin, Qt::Key_Return);
+    typed.push_back(look(w));
+  }
+  bool once_complete(ui::Window& w, int) override {
+    after_run = look(w);
+    return true;
+  }
+  static TypedOver look(ui::Window& w) {
+    auto* entry = widget<QLineEdit>(w, STATUSMSG);
+    auto* spin = widget<ui::qt::SpinBox>(w, TIMEOUT);
+    return {entry != nullptr ? entry->displayText().toStdString() : "?",
+            spin != nullptr ? spin->text_shown().toStdString() : "?", w.control(TIMEOUT).use.get_number()};
+  }
+};
+
+TEST_F(RealWindowRunTest, TypingWhileTheRunWaitsChangesNothingTheEntriesShow) {
+  one_application_never_made();
+  ASSERT_NE(qt, nullptr);
+  TypingDuringRun person(*qt, target);
+  Main();
+
+  ASSERT_TRUE(person.done());
+  EXPECT_FALSE(person.gave_up);
+  EXPECT_THAT(person.messages, ::testing::IsEmpty());
+  EXPECT_EQ(person.waiting, "MAIN.APP DDE Ack. 1");
+  ASSERT_EQ(person.typed.size(), 3u);
+  for (const TypedOver& seen : person.typed) {
+    EXPECT_EQ(seen.status, person.waiting) << "the entry shows the status line, not what was typed";
+    EXPECT_EQ(seen.timeout, "3") << "the spin box shows the time-out in force";
+    EXPECT_EQ(seen.held, 3);
+  }
+  EXPECT_EQ(person.after_run.status, kProcessingComplete);
+  EXPECT_EQ(person.after_run.timeout, "3");
+  EXPECT_EQ(person.after_run.held, 3);
 }
 
 }  // namespace

@@ -288,11 +288,15 @@ TEST_F(MainWindowTest, TheTimeOutStaysWithinOneToNinetyNine) {
   HeadlessUser user;
   user.on_window(kCaption, [&](WindowView& w) { w.type(TIMEOUT, "0"); });
   user.then([&](WindowView& w) {
-    EXPECT_EQ(w.text(TIMEOUT), "3") << "0 would time out every command";
+    EXPECT_EQ(w.text(TIMEOUT), "1") << "0 would time out every command";
     w.type(TIMEOUT, "300");
   });
   user.then([&](WindowView& w) {
-    EXPECT_EQ(w.text(TIMEOUT), "3");
+    EXPECT_EQ(w.text(TIMEOUT), "99");
+    w.type(TIMEOUT, "50");
+  });
+  user.then([&](WindowView& w) {
+    EXPECT_EQ(w.text(TIMEOUT), "50");
     w.type(TIMEOUT, "99");
   });
   user.then([&](WindowView& w) {
@@ -309,7 +313,7 @@ TEST_F(MainWindowTest, TheTimeOutStaysWithinOneToNinetyNine) {
     w.press(BUTTON7);
   });
   Main();
-  EXPECT_GE(user.beeps(), 2) << "a refused value beeps";
+  EXPECT_EQ(user.beeps(), 0) << "a value brought within the range is no fault";
 }
 
 TEST_F(MainWindowTest, UpdateButtonsRunTheApplicationFormWithTheirRequest) {

@@ -19,6 +19,7 @@
 #include "forms_fixture.h"
 #include "keyboard_person.h"
 #include "platform/core/std_datetime.h"
+#include "platform/ui/qt/spin_box.h"
 #include "support/file_text.h"
 #include "windows/get_config.h"
 #include "windows/select_app.h"
@@ -157,6 +158,54 @@ TEST_F(KeyboardQtTest, AddAppByItsKeyLetterKeepsTheNameJustTyped) {
   EXPECT_EQ(projects_on_file(), (std::vector<std::pair<int, std::string>>{{5, "Inventory"}}));
   EXPECT_TRUE(person.all_done());
   EXPECT_EQ(person.messages, std::vector<std::string>{});
+}
+
+// A number typed over the priority outside 1 to 255 is brought within that
+// range as the person leaves the box: by Return, which saves at once, or by
+// Tab, after which the box shows the value Ok then saves. A number within
+// the range is saved as typed.
+TEST_F(KeyboardQtTest, APriorityTypedOutsideItsRangeIsSavedWithinIt) {
+  struct Case {
+    const char* typed;
+    Qt::Key leave;
+    int saved;
+  };
+  const std::vector<Case> cases = {{"999", Qt::Key_Return, 255},  {"256", Qt::Key_Return, 255},
+                                   {"1000", Qt::Key_Return, 255}, {"0", Qt::Key_Return, 1},
+                                   {"-7", Qt::Key_Return, 1},     {"200", Qt::Key_Return, 200},
+                                   {"999", Qt::Key_Tab, 255},     {"0", Qt::Key_Tab, 1}};
+  // One application for each case, each of priority 0.
+  const std::string folder = folder_of(dir / "dev/acct");
+  const std::string target = make_file("dev/acct/ACCT.EXE").string();
+  std::vector<AppOnFile> apps;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    apps.push_back({"A" + std::to_string(i) + ".APP", folder, 0, 0, target, 0});
+    make_file("dev/acct/" + apps.back().application);
+  }
+  seed_apps(apps);
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(std::string(c.typed) + (c.leave == Qt::Key_Tab ? " and Tab" : " and Return"));
+    KeyboardPerson person(*qt);
+    person.on_window("Record will be Changed", [&c](ui::Window& w) {
+      KeyboardPerson::retype(w, update_apps::APP_PRIORITY, c.typed);
+      KeyboardPerson::key(c.leave);
+    });
+    if (c.leave == Qt::Key_Tab) {
+      person.on_window("Record will be Changed", [&c](ui::Window& w) {
+        auto* spin = dynamic_cast<ui::qt::SpinBox*>(KeyboardPerson::widget(w, update_apps::APP_PRIORITY));
+        EXPECT_EQ(spin != nullptr ? spin->text_shown().toStdString() : std::string(), std::to_string(c.saved));
+        KeyboardPerson::key(Qt::Key_O, Qt::AltModifier);
+      });
+    }
+    make_current(apps[i]);
+    EXPECT_EQ(run(UpdateApps, Change), Completed);
+    const std::vector<AppOnFile> saved = apps_on_file();
+    ASSERT_EQ(saved.size(), cases.size());
+    EXPECT_EQ(saved[i].priority, c.saved);
+    EXPECT_TRUE(person.all_done());
+    EXPECT_EQ(person.messages, std::vector<std::string>{});
+  }
 }
 
 // Escape closes every window but the main window as its close box does:

@@ -161,6 +161,9 @@ class Window {
   void nested_loop(Body&& body);
   // True while a nested loop runs over this window.
   bool in_nested_loop() const;
+  // True while the person's input can reach the window: it is on top and
+  // no nested loop runs over it.
+  bool takes_input() const;
 
   // Input from a person, through a backend. Each acts only on a visible,
   // enabled control of the top window, outside a nested loop (user_close
@@ -174,8 +177,9 @@ class Window {
   // Entry, text or spin: the typed value through the picture (upper case
   // first where asked, a text cut to the picture's width) reaches the
   // variable, then Accepted, and the focus moves on as Tab moves it unless
-  // the program gives it elsewhere. Text the picture refuses, or a spin
-  // box's value outside its range, gives Rejected.
+  // the program gives it elsewhere. A whole number typed into a spin box
+  // outside its range becomes the nearest value within it. Text the picture
+  // refuses, or a spin box left blank, gives Rejected.
   bool user_type(int field, std::string_view text);
   // List: 1-based row; NewSelection with the key (MouseRight for a right
   // click, which reports even an unchanged row), or AlertKey when alerted.

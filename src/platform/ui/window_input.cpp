@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 
 #include "platform/ui/window_impl.h"
 
@@ -63,7 +64,32 @@ bool paged_key_move(int keycode, int selected, int rows, ScrollMove& move) {
   }
 }
 
+// A whole number typed into a spin box (blanks around it, a sign, digits)
+// outside the box's range becomes the nearest value within it; other text is
+// left as typed, for the picture to take or refuse.
+std::string within_range(const std::string& typed, long long low, long long high) {
+  const size_t from = typed.find_first_not_of(' ');
+  const size_t to = typed.find_last_not_of(' ');
+  if (from == std::string::npos) return typed;
+  size_t i = from;
+  const bool negative = typed[i] == '-';
+  if (typed[i] == '-' || typed[i] == '+') ++i;
+  if (i > to) return typed;
+  // Past this any number is outside every range a spin box has.
+  constexpr long long kFar = 1'000'000'000'000LL;
+  long long n = 0;
+  for (; i <= to; ++i) {
+    if (typed[i] < '0' || typed[i] > '9') return typed;
+    n = std::min(n * 10 + (typed[i] - '0'), kFar);
+  }
+  if (negative) n = -n;
+  if (n >= low && n <= high) return typed;
+  return std::to_string(std::clamp(n, low, high));
+}
+
 }  // namespace
+
+bool Window::takes_input() const { return window_takes_input(*this); }
 
 bool Window::user_press(int field) {
   Impl& m = *impl_;
@@ -105,6 +131,7 @@ bool Window::user_type(int field, std::string_view text) {
   const auto& pic = m.pictures[static_cast<size_t>(field - 1)];
   if (pic && pic->kind() == values::PictureKind::Text && typed.size() > pic->width()) typed.resize(pic->width());
   ControlState& s = m.st(field);
+  if (m.has_range(field)) typed = within_range(typed, c.range_low, c.range_high);
   values::TypedValue v;
   if (pic) {
     v = pic->deformat(typed);
@@ -112,7 +139,8 @@ bool Window::user_type(int field, std::string_view text) {
     v.ok = true;
     v.text = typed;
   }
-  // A spin box takes only values of its range; its variable never sees another.
+  // A spin box takes only values of its range; its variable never sees another
+  // (a blank, which is 0 to a number picture, is refused).
   if (v.ok && m.has_range(field)) {
     const long long n = values::VarRef::parse_number(v.text);
     v.ok = n >= c.range_low && n <= c.range_high;

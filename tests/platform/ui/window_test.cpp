@@ -308,16 +308,37 @@ TEST_F(MainLikeWindow, SpinBoxStaysInItsRange) {
   pending(*w);
   w->select(f("?TIMEOUT"));
   pending(*w);
-  struct Case {
+  // A whole number outside the range becomes the nearest value within it.
+  struct Taken {
     const char* typed;
+    long long value;
     const char* why;
   };
-  for (const Case& c : {Case{"250", "above the range, though it fits the picture"}, Case{"0", "below the range"},
-                        Case{"abc", "not a number"}, Case{"1000", "wider than @n3"}}) {
+  for (const Taken& c :
+       {Taken{"250", 99, "above the range, though it fits the picture"}, Taken{"0", 1, "below the range"},
+        Taken{" -12 ", 1, "below it, with a sign and blanks"}, Taken{"1000", 99, "wider than @n3"},
+        Taken{"99999999999999999999999", 99, "past any number"}, Taken{"+7", 7, "within it"}}) {
+    timeout = 45;
+    w->display();
+    w->select(f("?TIMEOUT"));
+    pending(*w);
     ASSERT_TRUE(w->user_type(f("?TIMEOUT"), c.typed));
-    EXPECT_EQ(timeout, 45) << c.why;
-    EXPECT_EQ(w->state(f("?TIMEOUT")).shown, c.typed) << "the refused text stays for correcting";
-    EXPECT_EQ(pending(*w), (std::vector<Seen>{{Event::Rejected, f("?TIMEOUT"), 0}})) << c.why;
+    EXPECT_EQ(timeout, c.value) << c.why;
+    EXPECT_EQ(w->state(f("?TIMEOUT")).shown, (c.value < 10 ? "  " : " ") + std::to_string(c.value)) << c.why;
+    const std::vector<Seen> seen = pending(*w);
+    ASSERT_FALSE(seen.empty()) << c.why;
+    EXPECT_EQ(seen.front(), (Seen{Event::Accepted, f("?TIMEOUT"), 0})) << c.why;
+  }
+  // Text that is no number, and a blank, are refused.
+  timeout = 45;
+  w->display();
+  w->select(f("?TIMEOUT"));
+  pending(*w);
+  for (const char* typed : {"abc", "1a", "-", ""}) {
+    ASSERT_TRUE(w->user_type(f("?TIMEOUT"), typed));
+    EXPECT_EQ(timeout, 45) << typed;
+    EXPECT_EQ(w->state(f("?TIMEOUT")).shown, typed) << "the refused text stays for correcting";
+    EXPECT_EQ(pending(*w), (std::vector<Seen>{{Event::Rejected, f("?TIMEOUT"), 0}})) << typed;
   }
 }
 

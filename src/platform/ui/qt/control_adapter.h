@@ -41,6 +41,9 @@ class ControlHost {
   // key letter, a click on a tab): the control being edited hands over what
   // was typed first, with its own events, as when the focus leaves it.
   virtual void deliver_after_typing(const std::function<void(Window&)>& input) = 0;
+  // The person changed the text the control shows. While the window takes
+  // no input, the control shows its variable's value again at once.
+  virtual void edited(int field) = 0;
   // Keys, focus and right clicks on `part` (the widget or a part of it)
   // reach the window as the control's.
   virtual void watch(int field, QWidget* part) = 0;

@@ -158,8 +158,9 @@ class EntryAdapter final : public ControlAdapter {
     return e;
   }
   void connect(ControlHost& host, int field, QWidget* widget) const override {
-    QObject::connect(static_cast<QLineEdit*>(widget), &QLineEdit::editingFinished, host.area(),
-                     [&host, field] { host.commit(field); });
+    auto* e = static_cast<QLineEdit*>(widget);
+    QObject::connect(e, &QLineEdit::editingFinished, host.area(), [&host, field] { host.commit(field); });
+    QObject::connect(e, &QLineEdit::textEdited, host.area(), [&host, field] { host.edited(field); });
   }
   void refresh(ControlHost& host, int field, QWidget* widget) const override {
     auto* e = static_cast<QLineEdit*>(widget);
@@ -192,6 +193,10 @@ class TextAdapter final : public ControlAdapter {
     auto* t = new QPlainTextEdit(host.area());
     t->setReadOnly(host.model().control(field).read_only);
     return t;
+  }
+  void connect(ControlHost& host, int field, QWidget* widget) const override {
+    QObject::connect(static_cast<QPlainTextEdit*>(widget), &QPlainTextEdit::textChanged, host.area(),
+                     [&host, field] { host.edited(field); });
   }
   void refresh(ControlHost& host, int field, QWidget* widget) const override {
     auto* t = static_cast<QPlainTextEdit*>(widget);
@@ -227,6 +232,7 @@ class SpinAdapter final : public ControlAdapter {
     auto* s = static_cast<SpinBox*>(widget);
     QObject::connect(s, &QAbstractSpinBox::editingFinished, host.area(), [&host, field] { host.commit(field); });
     s->on_step = [&host, field](bool up) { host.deliver([field, up](Window& w) { w.user_spin(field, up); }); };
+    s->on_edited = [&host, field] { host.edited(field); };
   }
   void refresh(ControlHost& host, int field, QWidget* widget) const override {
     auto* s = static_cast<SpinBox*>(widget);

@@ -1,6 +1,7 @@
 #include "platform/ui/qt/push_button.h"
 
 #include <QtGui/QFontMetrics>
+#include <QtGui/QShortcutEvent>
 #include <QtWidgets/QStyleOptionButton>
 #include <QtWidgets/QStylePainter>
 
@@ -40,7 +41,26 @@ QStringList two_lines(const QString& text, const QFont& font) {
 
 }  // namespace
 
-PushButton::PushButton(QWidget* parent) : QPushButton(parent) {}
+PushButton::PushButton(QWidget* parent) : QPushButton(parent) {
+  pressed_look_.setSingleShot(true);
+  pressed_look_.setInterval(100);
+  connect(&pressed_look_, &QTimer::timeout, this, [this] { setDown(false); });
+}
+
+// Each press of the key letter clicks the button at once. Qt's own handling
+// clicks only when the button has shown itself pressed for a moment, and
+// takes every press that comes meanwhile for that one click.
+bool PushButton::event(QEvent* event) {
+  if (event->type() != QEvent::Shortcut || static_cast<QShortcutEvent*>(event)->isAmbiguous()) {
+    return QPushButton::event(event);
+  }
+  if (isEnabled()) {
+    click();
+    setDown(true);
+    pressed_look_.start();
+  }
+  return true;
+}
 
 void PushButton::set_picture(const QIcon& icon) {
   picture_ = icon;

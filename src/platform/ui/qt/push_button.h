@@ -6,6 +6,7 @@
 // tall enough for them, and only then loses the button's icon and is cut
 // at its end, so that its start stays readable.
 
+#include <QtCore/QTimer>
 #include <QtGui/QIcon>
 #include <QtWidgets/QPushButton>
 
@@ -25,6 +26,7 @@ class PushButton final : public QPushButton {
   const QStringList& lines() const { return lines_; }
 
  protected:
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:
@@ -35,6 +37,8 @@ class PushButton final : public QPushButton {
 
   QIcon picture_;
   QStringList lines_;
+  // Shows the button pressed for a moment after its key letter clicked it.
+  QTimer pressed_look_;
 };
 
 }  // namespace qvn::ui::qt

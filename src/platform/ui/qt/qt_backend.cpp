@@ -7,6 +7,7 @@
 #include <QtCore/QSocketNotifier>
 #include <QtCore/QTimer>
 #include <QtGui/QCursor>
+#include <QtGui/QMouseEvent>
 #include <QtGui/QPageLayout>
 #include <QtGui/QScreen>
 #include <QtPrintSupport/QPrintPreviewDialog>
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <deque>
 #include <map>
 #include <memory>
 #include <utility>
@@ -60,14 +62,55 @@ bool is_input(QEvent::Type t) {
   }
 }
 
+// A widget of one of the program's windows.
+QWidget* window_part(QObject* object) {
+  auto* widget = qobject_cast<QWidget*>(object);
+  return widget != nullptr && dynamic_cast<WindowWidget*>(widget->window()) != nullptr ? widget : nullptr;
+}
+
 // Drops the person's input to the program's windows while it is installed.
 class InputDropper final : public QObject {
  public:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (!is_input(event->type())) return false;
-    auto* widget = qobject_cast<QWidget*>(watched);
-    return widget != nullptr && dynamic_cast<WindowWidget*>(widget->window()) != nullptr;
+    return is_input(event->type()) && window_part(watched) != nullptr;
   }
+};
+
+// Input held back for a later wait: the event and the widget it went to.
+struct HeldInput {
+  QPointer<QWidget> receiver;
+  std::unique_ptr<QEvent> event;
+};
+
+bool is_key(QEvent::Type t) { return t == QEvent::KeyPress || t == QEvent::KeyRelease; }
+
+// While it is installed, once input reached the waiting window, the input
+// that follows is held back in the order it came (the shortcut a key would
+// trigger is held with its key), so that the window answers each press
+// before the next one reaches it, as it would with a person who is slower.
+class InputHolder final : public QObject {
+ public:
+  InputHolder(std::deque<HeldInput>& held, QPointer<WindowWidget> waiting)
+      : held_(held), waiting_(std::move(waiting)) {}
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type t = event->type();
+    const bool dragging = t == QEvent::MouseMove && static_cast<QMouseEvent*>(event)->buttons() != Qt::NoButton;
+    if (!is_input(t) && !dragging) return false;
+    QWidget* widget = window_part(watched);
+    if (widget == nullptr || (held_.empty() && (waiting_ == nullptr || !waiting_->delivered()))) return false;
+    if (t == QEvent::ShortcutOverride) {
+      // Taken here, so the key press itself comes and is held.
+      event->accept();
+      return true;
+    }
+    held_.push_back({widget, std::unique_ptr<QEvent>(event->clone())});
+    return true;
+  }
+
+ private:
+  std::deque<HeldInput>& held_;
+  QPointer<WindowWidget> waiting_;
 };
 
 struct ButtonText {
@@ -106,6 +149,24 @@ struct QtBackend::Impl {
   // In the order the windows opened.
   std::vector<std::pair<Window*, QPointer<WindowWidget>>> views;
   QTimer wake;
+  // Input that came after input had reached the window in the same wait.
+  std::deque<HeldInput> held;
+
+  // Hands the held input on in the order it came, a key to the widget that
+  // has the focus now, until some of it reached the window `v` shows; true
+  // then.
+  bool hand_on_held(const QPointer<WindowWidget>& v) {
+    while (!held.empty() && v != nullptr) {
+      HeldInput h = std::move(held.front());
+      held.pop_front();
+      QWidget* to = h.receiver;
+      if (QWidget* focus = QApplication::focusWidget(); focus != nullptr && is_key(h.event->type())) to = focus;
+      if (to == nullptr) continue;
+      QCoreApplication::sendEvent(to, h.event.get());
+      if (v != nullptr && v->take_delivered()) return true;
+    }
+    return false;
+  }
 
   WindowWidget* view(Window& w) const {
     for (const auto& [window, v] : views) {
@@ -202,7 +263,9 @@ void QtBackend::wait_for_event(Window& w) {
     QObject::connect(n.get(), &QSocketNotifier::activated, n.get(), [&signalled] { signalled = true; });
     notifiers.push_back(std::move(n));
   }
+  InputHolder holder(impl_->held, v);
   while (w.is_open() && v != nullptr && !folder_changed && !signalled) {
+    if (impl_->hand_on_held(v)) break;
     const long long due = w.next_timer_ms();
     const long long now = current_clock().steady_ms();
     if (due >= 0 && now >= due) break;
@@ -211,7 +274,9 @@ void QtBackend::wait_for_event(Window& w) {
     } else {
       impl_->wake.stop();
     }
+    qApp->installEventFilter(&holder);
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    qApp->removeEventFilter(&holder);
     if (v != nullptr && v->take_delivered()) break;
   }
   impl_->wake.stop();

@@ -22,7 +22,10 @@ class QtBackend final : public Backend {
   void window_opened(Window& w) override;
   void window_closed(Window& w) override;
   // Runs the event loop until input reached the window, its timer is due by
-  // the process clock, a folder it watches changed, or it closed.
+  // the process clock, a folder it watches changed, or it closed. Input that
+  // comes after input reached the window is held back, in order, and handed
+  // on at the next waits, so that the program answers each press before the
+  // next one reaches the window, however fast they come.
   void wait_for_event(Window& w) override;
   void refresh(Window& w, int field) override;
   // Repaints; input that arrives meanwhile is dropped, not kept for later.

@@ -7,6 +7,9 @@ namespace qvn::ui::qt {
 SpinBox::SpinBox(QWidget* parent) : QAbstractSpinBox(parent) {
   setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   setKeyboardTracking(false);
+  connect(lineEdit(), &QLineEdit::textEdited, this, [this] {
+    if (on_edited) on_edited();
+  });
 }
 
 void SpinBox::set_shown(const QString& text) {

@@ -22,6 +22,8 @@ class SpinBox final : public QAbstractSpinBox {
 
   // Called once per step, true for up.
   std::function<void(bool)> on_step;
+  // Called when the person changed the text.
+  std::function<void()> on_edited;
 
   void stepBy(int steps) override;
 

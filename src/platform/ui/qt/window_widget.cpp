@@ -187,6 +187,14 @@ void WindowWidget::commit(int field) {
   deliver([field, text](Window& win) { win.user_type(field, text); });
 }
 
+void WindowWidget::edited(int field) {
+  if (window_ == nullptr || following_ || window_->takes_input()) return;
+  // Refused typing is not kept for later: what was typed is dropped.
+  std::string refused;
+  if (QWidget* w = control_widget(field); w != nullptr) adapter(field).take_typed(w, &refused);
+  sync(field);
+}
+
 void WindowWidget::deliver_after_typing(const std::function<void(Window&)>& input) {
   if (const int editing = field_of(focusWidget()); editing > 0) commit(editing);
   deliver(input);

@@ -41,6 +41,8 @@ class WindowWidget final : public QWidget, private ControlHost {
 
   // True once after input reached the window.
   bool take_delivered();
+  // True when input reached the window since it was last taken.
+  bool delivered() const { return delivered_; }
 
   // While set, the person's input to this window is dropped.
   void set_input_blocked(bool blocked) { input_blocked_ = blocked; }
@@ -63,6 +65,7 @@ class WindowWidget final : public QWidget, private ControlHost {
   // person changed it.
   void commit(int field) override;
   void deliver_after_typing(const std::function<void(Window&)>& input) override;
+  void edited(int field) override;
   void watch(int field, QWidget* part) override;
 
   void build();

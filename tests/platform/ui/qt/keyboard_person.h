@@ -81,8 +81,8 @@ class KeyboardPerson final : public PictureBackend {
     const Step step = std::move(steps_.front().step);
     steps_.pop_front();
     step(w);
-    // A key letter clicks its button once the button has shown itself
-    // pressed for a moment.
+    // A key letter's button shows itself pressed for a moment after it
+    // clicked.
     EXPECT_TRUE(QTest::qWaitFor([&v] { return v == nullptr || !any_button_down(*v); }, 10000)) << w.caption();
     if (!w.is_open() || v == nullptr || v->take_delivered()) return;
     bool gave_up = false;
