@@ -267,6 +267,28 @@ TEST_F(KeyboardQtTest, TheProjectNameTakesWholeCharactersThatFitItsField) {
   }
 }
 
+// A source name typed with letters beyond A to Z, as it is on disk, shows
+// in capitals, is found, and is stored as spelled on disk.
+TEST_F(KeyboardQtTest, ASourceNameTypedWithLettersBeyondAToZIsFound) {
+  make_file("odd/Ünïcødé.APP");
+  const fs::path target = make_file("out/ODD.EXE");
+  KeyboardPerson person(*qt);
+  person.on_window("Record will be Added", [&](ui::Window& w) {
+    KeyboardPerson::retype(w, update_apps::FULLNAME, QString::fromStdString((dir / "odd/Ünïcødé.APP").string()));
+    auto* name = qobject_cast<QLineEdit*>(KeyboardPerson::widget(w, update_apps::FULLNAME));
+    EXPECT_EQ(name != nullptr ? name->text().toStdString() : std::string(),
+              QString::fromStdString(dir.string()).toUpper().toStdString() + "/ODD/ÜNÏCØDÉ.APP");
+    KeyboardPerson::retype(w, update_apps::APP_TARGET, QString::fromStdString(target.string()));
+    KeyboardPerson::key(Qt::Key_O, Qt::AltModifier);
+  });
+  ASSERT_EQ(data::apps_file_manager->PrimeRecord(), 0);
+  EXPECT_EQ(run(UpdateApps, Insert), Completed);
+  EXPECT_EQ(person.messages, std::vector<std::string>{});
+  EXPECT_EQ(apps_lines(),
+            std::vector<std::string>{line({"Ünïcødé.APP", folder_of(dir / "odd"), 0, 0, target.string(), 0})});
+  EXPECT_TRUE(person.all_done());
+}
+
 }  // namespace
 
 }  // namespace qvn::windows::testing

@@ -359,6 +359,41 @@ INSTANTIATE_TEST_SUITE_P(Names, UpdateAppsSpelling,
                                                         "{dir}\\dev/web\\shop.app", "{native}/dev/web/", "SHOP.APP"}),
                          [](const auto& info) { return std::string(info.param.what); });
 
+// Letters beyond A to Z have a case too: a name typed as it is on disk, or
+// with other letters in capitals, shows in capitals, finds its file and is
+// stored as spelled on disk.
+struct LetterCase {
+  const char* what;
+  std::string folder;  // typed, and shown with its letters A to Z in capitals
+  std::string name;    // typed
+};
+
+class UpdateAppsLetters : public UpdateAppsTest, public ::testing::WithParamInterface<LetterCase> {};
+
+TEST_P(UpdateAppsLetters, FindTheFileWhateverTheirCase) {
+  const LetterCase& c = GetParam();
+  make_file("odd/Ünïcødé.APP");
+  HeadlessUser user;
+  user.then([&](WindowView& w) {
+    w.type(FULLNAME, x(c.folder) + c.name);
+    w.type(APP_TARGET, target.string());
+  });
+  user.then([&](WindowView& w) {
+    EXPECT_EQ(w.text(FULLNAME), upper(x(c.folder)) + "ÜNÏCØDÉ.APP");
+    w.press(OK);
+  });
+  prime();
+  EXPECT_EQ(run(UpdateApps, Insert), Completed);
+  EXPECT_TRUE(user.messages().empty());
+  EXPECT_EQ(apps_lines(),
+            std::vector<std::string>{line({"Ünïcødé.APP", folder_of(dir / "odd"), 0, 0, target.string(), 0})});
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, UpdateAppsLetters,
+                         ::testing::Values(LetterCase{"as_on_disk", "{native}/odd/", "Ünïcødé.APP"},
+                                           LetterCase{"other_letters_in_capitals", "{dir}\\ODD\\", "üNÏCøDé.app"}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
 // A folder longer than 80 or a name longer than 50 characters is refused
 // at Ok, typed or chosen; nothing is cut to fit.
 struct LengthCase {

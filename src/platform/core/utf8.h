@@ -1,11 +1,13 @@
 #pragma once
 // Text as the program holds it: UTF-8, counted in bytes wherever it is
-// stored. Text cut to a width keeps whole characters only.
+// stored. Text cut to a width keeps whole characters only, and letters
+// compare without regard to case in every alphabet, not only A to Z.
 //
 // Bytes that are not UTF-8 (text written by some other program) are kept
 // as they are and count as one character each.
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace qvn {
@@ -38,5 +40,17 @@ constexpr size_t whole_characters(std::string_view text, size_t width) {
 constexpr std::string_view cut_to_width(std::string_view text, size_t width) {
   return text.substr(0, whole_characters(text, width));
 }
+
+// The text with every letter in upper case.
+std::string upper_case(std::string_view text);
+
+// The text's characters with their case folded, to compare or order texts
+// without regard to case: a letter stands as its upper case does after its
+// lower case, so that letters of one alphabet keep their order and "_"
+// still sorts after them, as it does after A to Z.
+std::u32string case_folded(std::string_view text);
+
+// True when both texts hold the same characters, letters without regard to case.
+bool same_ignoring_case(std::string_view a, std::string_view b);
 
 }  // namespace qvn

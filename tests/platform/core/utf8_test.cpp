@@ -1,4 +1,5 @@
-// Text cut to a width in bytes keeps whole UTF-8 characters.
+// Text cut to a width in bytes keeps whole UTF-8 characters, and letters of
+// every alphabet compare without regard to case.
 
 #include "platform/core/utf8.h"
 
@@ -46,6 +47,46 @@ TEST_P(CutToWidth, KeepsWholeCharactersOnly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cuts, CutToWidth, ::testing::ValuesIn(kCuts));
+
+TEST(UpperCase, TurnsTheLettersOfEveryAlphabet) {
+  EXPECT_EQ(upper_case("/odd/Ünïcødé.app"), "/ODD/ÜNÏCØDÉ.APP");
+  EXPECT_EQ(upper_case("σοφία"), "ΣΟΦΊΑ");
+  EXPECT_EQ(upper_case("a1_b\xFF" + std::string("c")), "A1_B\xFF" + std::string("C")) << "a stray byte stays as it is";
+}
+
+struct CaseCase {
+  const char* what;
+  std::string a;
+  std::string b;
+  bool same;
+};
+
+void PrintTo(const CaseCase& c, std::ostream* os) { *os << c.what; }
+
+class IgnoringCase : public ::testing::TestWithParam<CaseCase> {};
+
+TEST_P(IgnoringCase, ComparesLettersOfEveryAlphabet) {
+  const CaseCase& c = GetParam();
+  EXPECT_EQ(same_ignoring_case(c.a, c.b), c.same);
+  EXPECT_EQ(same_ignoring_case(c.b, c.a), c.same);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, IgnoringCase,
+                         ::testing::Values(CaseCase{"ascii", "Main.App", "MAIN.APP", true},
+                                           CaseCase{"latin letters", "Ünïcødé.APP", "ÜNÏCØDÉ.app", true},
+                                           CaseCase{"greek final sigma", "ς", "Σ", true},
+                                           CaseCase{"letters of different byte lengths", "ſ", "s", true},
+                                           CaseCase{"different letters", "ü", "u", false},
+                                           CaseCase{"different lengths", "ab", "abc", false},
+                                           CaseCase{"a stray byte matches only itself", "a\xFF", "A\xFF", true},
+                                           CaseCase{"a stray byte is no letter", "\xDC", "\xFC", false}));
+
+// Ordering by the folded text keeps A to Z before "_", as in upper case.
+TEST(CaseFolded, OrdersLettersAsUpperCaseDoes) {
+  EXPECT_LT(case_folded("ab"), case_folded("A_"));
+  EXPECT_LT(case_folded("ä"), case_folded("Ö"));
+  EXPECT_EQ(case_folded("ß"), case_folded("ẞ"));
+}
 
 }  // namespace
 }  // namespace qvn
