@@ -511,6 +511,59 @@ INSTANTIATE_TEST_SUITE_P(
                       TargetCase{"other_case", "{dir}\\OUT\\acct.exe", false, 0, "{native}/OUT/acct.exe"}),
     [](const auto& info) { return std::string(info.param.what); });
 
+// A target its 250 bytes cannot hold is refused as a source too long is,
+// and the target stays as it was: one chosen in the dialog (here of 250
+// characters, one of them a letter of two bytes), and a bare one the
+// source's folder would go in front of. A chosen one of 250 bytes is taken.
+TEST_F(UpdateAppsTest, ATargetThatDoesNotFitIsRefused) {
+  const std::string out = folder_of(dir / "out");
+  const std::string fits = make_file("out/" + std::string(250 - out.size() - 4, 't') + ".EXE").string();
+  const std::string too_long = make_file("out/" + std::string(250 - out.size() - 5, 't') + "ü.EXE").string();
+  ASSERT_EQ(fits.size(), 250u);
+  ASSERT_EQ(too_long.size(), 251u);
+  HeadlessUser user;
+  user.then([&](WindowView& w) {
+    w.type(FULLNAME, source.string());
+    w.press(LOOKUPFILE_2);
+  });
+  user.choose_file(too_long);
+  user.answer_message(kTooLong, ui::button::Ok);
+  user.then([&](WindowView& w) {
+    EXPECT_EQ(w.text(APP_TARGET), "");
+    EXPECT_TRUE(w.has_focus(APP_TARGET)) << w.focus();
+    w.press(LOOKUPFILE_2);
+  });
+  user.choose_file(fits);
+  user.then([&](WindowView& w) {
+    EXPECT_EQ(w.text(APP_TARGET), fits);
+    w.press(OK);
+  });
+  prime();
+  EXPECT_EQ(run(UpdateApps, Insert), Completed);
+  EXPECT_EQ(apps_lines(), std::vector<std::string>{line({"ACCT.APP", folder_of(dir / "dev/acct"), 0, 0, fits, 0})});
+  ASSERT_EQ(user.messages().size(), 1u);
+  EXPECT_EQ(user.messages()[0].box.caption, kRefused);
+
+  const std::string bare = std::string(251 - folder_of(dir / "dev/acct").size() - 4, 'b') + ".EXE";
+  HeadlessUser again;
+  again.then([&](WindowView& w) {
+    w.type(FULLNAME, (dir / "dev/acct/acct.app").string());
+    w.type(APP_TARGET, bare);
+    w.press(OK);
+  });
+  again.answer_message(kUseAppFolder, ui::button::Yes);
+  again.answer_message(kTooLong, ui::button::Ok);
+  again.then([&](WindowView& w) {
+    EXPECT_EQ(w.text(APP_TARGET), bare);
+    EXPECT_TRUE(w.has_focus(APP_TARGET)) << w.focus();
+    w.press(OK);
+  });
+  make_current({"ACCT.APP", folder_of(dir / "dev/acct")});
+  EXPECT_EQ(run(UpdateApps, Change), Completed);
+  EXPECT_EQ(apps_lines(), std::vector<std::string>{line({"ACCT.APP", folder_of(dir / "dev/acct"), 0, 0, bare, 0})});
+  EXPECT_EQ(again.messages().size(), 2u);
+}
+
 TEST_F(UpdateAppsTest, ABlankTargetOnlyTakesTheFocus) {
   HeadlessUser user;
   user.then([&](WindowView& w) { w.type(FULLNAME, source.string()); });
