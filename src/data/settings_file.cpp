@@ -9,6 +9,7 @@
 #include "data/files.h"
 #include "data/globals.h"
 #include "platform/core/error_state.h"
+#include "platform/core/utf8.h"
 #include "platform/files/native_path.h"
 #include "platform/profile/profile_string.h"
 
@@ -110,12 +111,14 @@ struct ReadProblems {
 // A value longer than its setting: left blank, or cut to what the setting holds.
 enum class TooLong { Blank, Cut };
 
-// The one message that a value is longer than its setting, and what of it is kept.
-std::string too_long_message(const std::string& file, const char* key, size_t width, TooLong kept) {
+// The one message that a value is longer than its setting, and what of it
+// is kept: its whole characters that fit.
+std::string too_long_message(const std::string& file, const char* key, std::string_view value, size_t width,
+                             TooLong kept) {
   return "The setting " + std::string(key) + " in " + file + " is longer than its " + std::to_string(width) +
          " characters and " +
          (kept == TooLong::Blank ? std::string("is left blank.")
-                                 : "only its first " + std::to_string(width) + " are kept.");
+                                 : "only its first " + std::to_string(whole_characters(value, width)) + " are kept.");
 }
 
 ReadProblems read_settings(TooLong too_long) {
@@ -143,8 +146,9 @@ ReadProblems read_settings(TooLong too_long) {
     std::string v = value(setting.file_key);
     const bool told = setting.kind == Setting::Kind::Text || setting.kind == Setting::Kind::Folder;
     if (told && v.size() > setting.width) {
-      problems.too_long.push_back(too_long_message(file, setting.file_key, setting.width, too_long));
-      v = too_long == TooLong::Cut ? v.substr(0, setting.width) : std::string();
+      problems.too_long.push_back(too_long_message(file, setting.file_key, v, setting.width, too_long));
+      // A value to edit is cut by the setting's assignment.
+      if (too_long == TooLong::Blank) v.clear();
     }
     setting.assign(v);
   }

@@ -218,10 +218,7 @@ class FormWindow final : public framework::WindowManager {
         break;
       case APP_DRIVENPATH: CheckFolder(); break;
       case LOOKUPFILE: ChooseSource(); break;
-      case LOOKUPFILE_2:
-        data::APP.TARGET = ui::open_file(target_dialog());
-        window().display();
-        break;
+      case LOOKUPFILE_2: ChooseTarget(); break;
       default: break;
     }
     return result;
@@ -270,6 +267,18 @@ class FormWindow final : public framework::WindowManager {
     window().select(APP_TARGET);
   }
 
+  // A chosen target too long for its field is refused as a source too long
+  // is, and the target stays as it was: cut, it would name another file.
+  void ChooseTarget() {
+    const std::string chosen = ui::open_file(target_dialog());
+    if (chosen.size() > data::APP.TARGET.width) {
+      Refuse(kTooLong, APP_TARGET);
+      return;
+    }
+    data::APP.TARGET = chosen;
+    window().display();
+  }
+
   // The full name the entry stands for: the dialog's choice whole when the
   // entry could hold only its start, otherwise what the entry holds.
   std::string FullName() const {
@@ -301,7 +310,13 @@ class FormWindow final : public framework::WindowManager {
         const int answer =
             ui::message(kUseAppFolder, "Confirm", ui::MessageIcon::Question, ui::button::Yes | ui::button::No);
         if (answer != ui::button::No) {
-          data::APP.TARGET = data::APP.DRIVENPATH.str() + data::APP.TARGET.str();
+          // A target that no longer fits with the folder in front stays as typed.
+          const std::string in_folder = data::APP.DRIVENPATH.str() + data::APP.TARGET.str();
+          if (in_folder.size() > data::APP.TARGET.width) {
+            Refuse(kTooLong, APP_TARGET);
+            return false;
+          }
+          data::APP.TARGET = in_folder;
           window().display();
         }
       }

@@ -69,6 +69,22 @@ TEST_F(ActivityLogTest, AnEntryNamesItsApplicationAndIsCutToItsFields) {
   EXPECT_EQ(lines[1].clock - lines[0].clock, 6100) << "each entry takes the time of its own moment";
 }
 
+// A letter that the name's 40 or the text's 80 bytes cannot hold whole is
+// left out with what follows it: the log never holds a part of one.
+TEST_F(ActivityLogTest, AnEntryHoldsWholeCharactersOnly) {
+  log.Open();
+  log.Entry(std::string(39, 'n') + "ü.APP", std::string(79, 'e') + "€ and more");
+  set_error(err::DdeTimeout, std::string(69, 't') + "ø and more");
+  log.Error(std::string(38, 'n') + "ü.APP");
+  const auto lines = log_lines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].app, std::string(39, 'n'));
+  EXPECT_EQ(lines[0].event, std::string(79, 'e'));
+  EXPECT_EQ(lines[1].app, std::string(38, 'n') + "ü");
+  // "Error 605 " and 69 bytes leave one for the letter of two.
+  EXPECT_EQ(lines[1].event, "Error 605 " + std::string(69, 't'));
+}
+
 // The date and time of an entry are of one moment: read just before
 // midnight, they are not that day's date with the next day's time.
 TEST_F(ActivityLogTest, AnEntrysDateAndTimeComeFromOneReadingOfTheClock) {

@@ -306,26 +306,38 @@ TEST_F(GetConfigTest, AFolderTooLongForTheDataFileNamesIsRefused) {
 }
 
 // A stored value too long for its entry shows cut to what the entry holds,
-// and one message tells, as the start does, what was too long and what is
-// kept; Ok then takes the value as shown.
+// of whole characters, and one message tells, as the start does, what was
+// too long and what is kept; Ok then takes the value as shown.
 TEST_F(GetConfigTest, AValueTooLongForItsEntryShowsCutAndIsTold) {
   const std::string command = "ide-sim '" + std::string(290, 'x') + "'";
   const std::string folder = "/" + std::string(69, 'f') + "/";
   ASSERT_EQ(command.size(), 300u);
+  // Its 254th byte starts a letter of two.
+  const std::string command_cut_letter = "ide-sim '" + std::string(244, 'x') + "ü'";
+  const std::string folder_cut_letter = "/" + std::string(62, 'f') + "ü/";
   const std::string file = data::settings_file();
   struct Case {
     const char* name;
     std::string command, folder;
     std::vector<std::string> told;
+    std::string kept_command, kept_folder;
   };
-  const std::string command_told =
-      "The setting CL_Command in " + file + " is longer than its 254 characters and only its first 254 are kept.";
-  const std::string folder_told =
-      "The setting FilePath in " + file + " is longer than its 64 characters and only its first 64 are kept.";
+  auto told_of = [&file](const char* key, int width, int kept) {
+    return "The setting " + std::string(key) + " in " + file + " is longer than its " + std::to_string(width) +
+           " characters and only its first " + std::to_string(kept) + " are kept.";
+  };
+  const std::string command_told = told_of("CL_Command", 254, 254);
+  const std::string folder_told = told_of("FilePath", 64, 64);
   const std::vector<Case> cases = {
-      {"the command line", command, "/data/", {command_told}},
-      {"the folder", "ide", folder, {folder_told}},
-      {"both", command, folder, {command_told, folder_told}},
+      {"the command line", command, "/data/", {command_told}, command.substr(0, 254), "/data/"},
+      {"the folder", "ide", folder, {folder_told}, "ide", folder.substr(0, 64)},
+      {"both", command, folder, {command_told, folder_told}, command.substr(0, 254), folder.substr(0, 64)},
+      {"letters that do not fit whole",
+       command_cut_letter,
+       folder_cut_letter,
+       {told_of("CL_Command", 254, 253), told_of("FilePath", 64, 63)},
+       command_cut_letter.substr(0, 253),
+       folder_cut_letter.substr(0, 63)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -335,8 +347,8 @@ TEST_F(GetConfigTest, AValueTooLongForItsEntryShowsCutAndIsTold) {
     HeadlessUser user;
     user.answer_message(told, button::Ok);
     user.on_window(kCaption, [&](WindowView& w) {
-      EXPECT_EQ(w.text(GLO_RUNSTRING), c.command.substr(0, 254));
-      EXPECT_EQ(w.text(GLO_FILEPATH), c.folder.substr(0, 64));
+      EXPECT_EQ(w.text(GLO_RUNSTRING), c.kept_command);
+      EXPECT_EQ(w.text(GLO_FILEPATH), c.kept_folder);
       w.press(OKBUTTON);
     });
     GetConfig();
@@ -344,8 +356,8 @@ TEST_F(GetConfigTest, AValueTooLongForItsEntryShowsCutAndIsTold) {
     EXPECT_EQ(user.messages()[0].box.caption, "Settings");
     EXPECT_EQ(user.messages()[0].box.icon, ui::MessageIcon::Stop);
     EXPECT_EQ(framework::GlobalResponse, response::Completed) << "Ok is not refused";
-    EXPECT_EQ(ini_text(), "[Preserved]\nNewLog=N\nCL_Command=" + c.command.substr(0, 254) +
-                              "\nFilePath=" + c.folder.substr(0, 64) + "\nRetainTags=0\n");
+    EXPECT_EQ(ini_text(), "[Preserved]\nNewLog=N\nCL_Command=" + c.kept_command + "\nFilePath=" + c.kept_folder +
+                              "\nRetainTags=0\n");
   }
 }
 

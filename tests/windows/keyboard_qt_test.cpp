@@ -284,6 +284,60 @@ TEST_F(KeyboardQtTest, EscapeAfterAChangeAsksWhatTheCloseAsks) {
   EXPECT_TRUE(again.all_done());
 }
 
+// The project name's entry takes no more than the 50 bytes the field
+// stores: a letter of two bytes with one left is not taken, so what the
+// entry shows is what Ok stores.
+TEST_F(KeyboardQtTest, TheProjectNameTakesWholeCharactersThatFitItsField) {
+  struct Case {
+    const char* what;
+    QString typed;
+    std::string stored;
+  };
+  const QString umlauts = QString(QChar(0xFC)).repeated(5);
+  const std::vector<Case> cases = {
+      {"a last letter of two bytes", QString(49, 'b') + QChar(0xFC), std::string(49, 'b')},
+      {"letters of two bytes first", umlauts + QString(45, 'a'), "üüüüü" + std::string(40, 'a')},
+  };
+  a_project_with_an_application();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    KeyboardPerson person(*qt);
+    person.on_window(kProject, [&c](ui::Window& w) {
+      KeyboardPerson::retype(w, update_projects::PRO_PROJECTNAME, c.typed);
+      auto* name = qobject_cast<QLineEdit*>(KeyboardPerson::widget(w, update_projects::PRO_PROJECTNAME));
+      EXPECT_EQ(name != nullptr ? name->text().toStdString() : std::string(), c.stored);
+      KeyboardPerson::key(Qt::Key_O, Qt::AltModifier);
+    });
+    make_current_project(5);
+    EXPECT_EQ(run(UpdateProjects, Change), Completed);
+    EXPECT_EQ(projects_on_file(), (std::vector<std::pair<int, std::string>>{{5, c.stored}}));
+    EXPECT_TRUE(person.all_done());
+    EXPECT_EQ(person.messages, std::vector<std::string>{});
+  }
+}
+
+// A source name typed with letters beyond A to Z, as it is on disk, shows
+// in capitals, is found, and is stored as spelled on disk.
+TEST_F(KeyboardQtTest, ASourceNameTypedWithLettersBeyondAToZIsFound) {
+  make_file("odd/Ünïcødé.APP");
+  const fs::path target = make_file("out/ODD.EXE");
+  KeyboardPerson person(*qt);
+  person.on_window("Record will be Added", [&](ui::Window& w) {
+    KeyboardPerson::retype(w, update_apps::FULLNAME, QString::fromStdString((dir / "odd/Ünïcødé.APP").string()));
+    auto* name = qobject_cast<QLineEdit*>(KeyboardPerson::widget(w, update_apps::FULLNAME));
+    EXPECT_EQ(name != nullptr ? name->text().toStdString() : std::string(),
+              QString::fromStdString(dir.string()).toUpper().toStdString() + "/ODD/ÜNÏCØDÉ.APP");
+    KeyboardPerson::retype(w, update_apps::APP_TARGET, QString::fromStdString(target.string()));
+    KeyboardPerson::key(Qt::Key_O, Qt::AltModifier);
+  });
+  ASSERT_EQ(data::apps_file_manager->PrimeRecord(), 0);
+  EXPECT_EQ(run(UpdateApps, Insert), Completed);
+  EXPECT_EQ(person.messages, std::vector<std::string>{});
+  EXPECT_EQ(apps_lines(),
+            std::vector<std::string>{line({"Ünïcødé.APP", folder_of(dir / "odd"), 0, 0, target.string(), 0})});
+  EXPECT_TRUE(person.all_done());
+}
+
 }  // namespace
 
 }  // namespace qvn::windows::testing

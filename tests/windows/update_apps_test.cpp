@@ -359,6 +359,41 @@ INSTANTIATE_TEST_SUITE_P(Names, UpdateAppsSpelling,
                                                         "{dir}\\dev/web\\shop.app", "{native}/dev/web/", "SHOP.APP"}),
                          [](const auto& info) { return std::string(info.param.what); });
 
+// Letters beyond A to Z have a case too: a name typed as it is on disk, or
+// with other letters in capitals, shows in capitals, finds its file and is
+// stored as spelled on disk.
+struct LetterCase {
+  const char* what;
+  std::string folder;  // typed, and shown with its letters A to Z in capitals
+  std::string name;    // typed
+};
+
+class UpdateAppsLetters : public UpdateAppsTest, public ::testing::WithParamInterface<LetterCase> {};
+
+TEST_P(UpdateAppsLetters, FindTheFileWhateverTheirCase) {
+  const LetterCase& c = GetParam();
+  make_file("odd/Ünïcødé.APP");
+  HeadlessUser user;
+  user.then([&](WindowView& w) {
+    w.type(FULLNAME, x(c.folder) + c.name);
+    w.type(APP_TARGET, target.string());
+  });
+  user.then([&](WindowView& w) {
+    EXPECT_EQ(w.text(FULLNAME), upper(x(c.folder)) + "ÜNÏCØDÉ.APP");
+    w.press(OK);
+  });
+  prime();
+  EXPECT_EQ(run(UpdateApps, Insert), Completed);
+  EXPECT_TRUE(user.messages().empty());
+  EXPECT_EQ(apps_lines(),
+            std::vector<std::string>{line({"Ünïcødé.APP", folder_of(dir / "odd"), 0, 0, target.string(), 0})});
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, UpdateAppsLetters,
+                         ::testing::Values(LetterCase{"as_on_disk", "{native}/odd/", "Ünïcødé.APP"},
+                                           LetterCase{"other_letters_in_capitals", "{dir}\\ODD\\", "üNÏCøDé.app"}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
 // A folder longer than 80 or a name longer than 50 characters is refused
 // at Ok, typed or chosen; nothing is cut to fit.
 struct LengthCase {
@@ -475,6 +510,59 @@ INSTANTIATE_TEST_SUITE_P(
                       TargetCase{"bare_here", "HERE.EXE", false, 0, "HERE.EXE"},
                       TargetCase{"other_case", "{dir}\\OUT\\acct.exe", false, 0, "{native}/OUT/acct.exe"}),
     [](const auto& info) { return std::string(info.param.what); });
+
+// A target its 250 bytes cannot hold is refused as a source too long is,
+// and the target stays as it was: one chosen in the dialog (here of 250
+// characters, one of them a letter of two bytes), and a bare one the
+// source's folder would go in front of. A chosen one of 250 bytes is taken.
+TEST_F(UpdateAppsTest, ATargetThatDoesNotFitIsRefused) {
+  const std::string out = folder_of(dir / "out");
+  const std::string fits = make_file("out/" + std::string(250 - out.size() - 4, 't') + ".EXE").string();
+  const std::string too_long = make_file("out/" + std::string(250 - out.size() - 5, 't') + "ü.EXE").string();
+  ASSERT_EQ(fits.size(), 250u);
+  ASSERT_EQ(too_long.size(), 251u);
+  HeadlessUser user;
+  user.then([&](WindowView& w) {
+    w.type(FULLNAME, source.string());
+    w.press(LOOKUPFILE_2);
+  });
+  user.choose_file(too_long);
+  user.answer_message(kTooLong, ui::button::Ok);
+  user.then([&](WindowView& w) {
+    EXPECT_EQ(w.text(APP_TARGET), "");
+    EXPECT_TRUE(w.has_focus(APP_TARGET)) << w.focus();
+    w.press(LOOKUPFILE_2);
+  });
+  user.choose_file(fits);
+  user.then([&](WindowView& w) {
+    EXPECT_EQ(w.text(APP_TARGET), fits);
+    w.press(OK);
+  });
+  prime();
+  EXPECT_EQ(run(UpdateApps, Insert), Completed);
+  EXPECT_EQ(apps_lines(), std::vector<std::string>{line({"ACCT.APP", folder_of(dir / "dev/acct"), 0, 0, fits, 0})});
+  ASSERT_EQ(user.messages().size(), 1u);
+  EXPECT_EQ(user.messages()[0].box.caption, kRefused);
+
+  const std::string bare = std::string(251 - folder_of(dir / "dev/acct").size() - 4, 'b') + ".EXE";
+  HeadlessUser again;
+  again.then([&](WindowView& w) {
+    w.type(FULLNAME, (dir / "dev/acct/acct.app").string());
+    w.type(APP_TARGET, bare);
+    w.press(OK);
+  });
+  again.answer_message(kUseAppFolder, ui::button::Yes);
+  again.answer_message(kTooLong, ui::button::Ok);
+  again.then([&](WindowView& w) {
+    EXPECT_EQ(w.text(APP_TARGET), bare);
+    EXPECT_TRUE(w.has_focus(APP_TARGET)) << w.focus();
+    w.press(OK);
+  });
+  make_current({"ACCT.APP", folder_of(dir / "dev/acct")});
+  EXPECT_EQ(run(UpdateApps, Change), Completed);
+  EXPECT_EQ(apps_lines(), std::vector<std::string>{line({"ACCT.APP", folder_of(dir / "dev/acct"), 0, 0, bare, 0})});
+  EXPECT_EQ(again.messages().size(), 2u);
+}
 
 TEST_F(UpdateAppsTest, ABlankTargetOnlyTakesTheFocus) {
   HeadlessUser user;

@@ -2,10 +2,12 @@
 // Fixed-width text fields as the record files and settings hold them.
 //
 // FixedString<N> is STRING(N): exactly N bytes, blank-padded on the right, no
-// terminator. Assignment clips to N and pads with blanks, so no caller ever
-// pads by hand. Comparisons ignore trailing blanks.
+// terminator. Assignment clips to N bytes and pads with blanks, so no caller
+// ever pads by hand; a UTF-8 character that does not fit whole is left out
+// rather than cut. Comparisons ignore trailing blanks.
 //
-// CString<N> is CSTRING(N): at most N-1 characters and a terminator.
+// CString<N> is CSTRING(N): at most N-1 bytes, clipped the same way, and a
+// terminator.
 //
 // Both are standard-layout types whose only member is their storage, so a
 // record struct built from them can be described field by field with offsetof.
@@ -15,6 +17,8 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+
+#include "platform/core/utf8.h"
 
 namespace qvn {
 
@@ -49,9 +53,9 @@ class FixedString {
     return *this;
   }
 
-  // Clips to N characters and pads with blanks.
+  // Clips to N bytes of whole characters and pads with blanks.
   void assign(std::string_view s) {
-    size_t n = std::min(s.size(), N);
+    const size_t n = whole_characters(s, N);
     if (n) std::memcpy(data_, s.data(), n);
     std::memset(data_ + n, ' ', N - n);
   }
@@ -101,11 +105,11 @@ class CString {
     return *this;
   }
 
-  // Keeps at most N-1 characters; stops at an embedded terminator.
+  // Keeps at most N-1 bytes of whole characters; stops at an embedded terminator.
   void assign(std::string_view s) {
-    size_t n = std::min(s.size(), capacity);
-    const void* nul = n ? std::memchr(s.data(), '\0', n) : nullptr;
-    if (nul) n = static_cast<size_t>(static_cast<const char*>(nul) - s.data());
+    const void* nul = s.empty() ? nullptr : std::memchr(s.data(), '\0', s.size());
+    if (nul) s = s.substr(0, static_cast<size_t>(static_cast<const char*>(nul) - s.data()));
+    const size_t n = whole_characters(s, capacity);
     if (n) std::memcpy(data_, s.data(), n);
     data_[n] = '\0';
   }

@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "platform/core/std_datetime.h"
+#include "platform/core/utf8.h"
 #include "platform/files/file_tests.h"
 #include "platform/files/name_lookup.h"
 
@@ -14,16 +15,10 @@ namespace qvn::files {
 
 namespace {
 
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool same_letter(char a, char b) { return upper(a) == upper(b); }
-
 bool by_name(const FolderEntry& a, const FolderEntry& b) {
-  const bool less = std::lexicographical_compare(a.name.begin(), a.name.end(), b.name.begin(), b.name.end(),
-                                                 [](char x, char y) { return upper(x) < upper(y); });
-  if (less) return true;
-  if (detail::same_without_case(a.name, b.name)) return a.name < b.name;
-  return false;
+  const std::u32string x = case_folded(a.name);
+  const std::u32string y = case_folded(b.name);
+  return x != y ? x < y : a.name < b.name;
 }
 
 FolderEntry entry_of(const std::string& name, const struct stat& st) {
@@ -43,26 +38,30 @@ FolderEntry entry_of(const std::string& name, const struct stat& st) {
 
 }  // namespace
 
-bool name_matches(std::string_view name, std::string_view pattern) {
-  if (pattern == "*.*") return true;
+bool name_matches(std::string_view name_text, std::string_view pattern_text) {
+  if (pattern_text == "*.*") return true;
+  // Character by character, so that "?" stands for a whole one, with the
+  // letters' case folded.
+  const std::u32string name = case_folded(name_text);
+  const std::u32string pattern = case_folded(pattern_text);
   // Greedy match with one point to go back to: the last "*" seen.
   size_t n = 0, p = 0;
-  size_t star = std::string_view::npos, star_n = 0;
+  size_t star = std::u32string::npos, star_n = 0;
   while (n < name.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || (pattern[p] != '*' && same_letter(pattern[p], name[n])))) {
+    if (p < pattern.size() && (pattern[p] == U'?' || (pattern[p] != U'*' && pattern[p] == name[n]))) {
       ++n;
       ++p;
-    } else if (p < pattern.size() && pattern[p] == '*') {
+    } else if (p < pattern.size() && pattern[p] == U'*') {
       star = p++;
       star_n = n;
-    } else if (star != std::string_view::npos) {
+    } else if (star != std::u32string::npos) {
       p = star + 1;
       n = ++star_n;
     } else {
       return false;
     }
   }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
+  while (p < pattern.size() && pattern[p] == U'*') ++p;
   return p == pattern.size();
 }
 

@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/core/utf8.h"
+
 namespace qvn::files::detail {
 
 namespace {
-
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool is_kind(const std::string& path, Kind kind) {
   struct stat st {};
@@ -35,11 +35,12 @@ std::vector<std::string> spellings(const std::string& base, const std::string& p
   DIR* dir = ::opendir(base.empty() ? "." : base.c_str());
   if (dir == nullptr) return found;
   bool exact = false;
+  const std::u32string wanted = case_folded(part);
   while (const dirent* e = ::readdir(dir)) {
     const std::string_view name = e->d_name;
     if (name == part) {
       exact = true;
-    } else if (same_without_case(name, part)) {
+    } else if (case_folded(name) == wanted) {
       found.emplace_back(name);
     }
   }
@@ -67,13 +68,7 @@ bool follow(const std::string& base, const std::vector<std::string>& parts, size
 
 }  // namespace
 
-bool same_without_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
+bool same_without_case(std::string_view a, std::string_view b) { return same_ignoring_case(a, b); }
 
 std::optional<std::string> find_without_case(const std::string& native, Kind kind) {
   if (native.empty()) return std::nullopt;

@@ -14,7 +14,8 @@ enum class Kind { RegularFile, Folder };
 // matched without regard to case; the spelling on disk, or nothing.
 std::optional<std::string> find_without_case(const std::string& native, Kind kind);
 
-// True when both names are equal without regard to the case of ASCII letters.
+// True when both names are equal without regard to the case of their
+// letters, in every alphabet.
 bool same_without_case(std::string_view a, std::string_view b);
 
 }  // namespace qvn::files::detail

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/core/fixed_string.h"
+#include "platform/core/utf8.h"
 
 namespace qvn::framework {
 
@@ -74,11 +75,11 @@ void set_field_number(const FieldDef& f, void* record, int64_t value) {
 void set_field_text(const FieldDef& f, void* record, std::string_view value) {
   char* p = at(f, record);
   if (f.kind == FieldKind::String) {
-    size_t n = std::min(value.size(), f.width);
+    const size_t n = whole_characters(value, f.width);
     std::memcpy(p, value.data(), n);
     std::memset(p + n, ' ', f.width - n);
   } else if (f.kind == FieldKind::CString) {
-    size_t n = std::min(value.size(), f.width - 1);
+    const size_t n = whole_characters(value, f.width - 1);
     std::memcpy(p, value.data(), n);
     p[n] = '\0';
   } else {

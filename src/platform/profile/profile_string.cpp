@@ -19,6 +19,7 @@
 
 #include "platform/core/error_state.h"
 #include "platform/core/fixed_string.h"
+#include "platform/core/utf8.h"
 #include "platform/files/native_path.h"
 #include "platform/profile/ini_text.h"
 
@@ -331,7 +332,7 @@ std::string get_ini(std::string_view section, std::string_view key, std::string_
                     std::string_view file) {
   std::string value(clip(default_value));
   if (auto found = read_ini_file(file).text.find(clip(section), clip(key))) value = std::move(*found);
-  if (value.size() > kMaxValueLength) value.resize(kMaxValueLength);
+  value.resize(whole_characters(value, kMaxValueLength));
   return value;
 }
 

@@ -27,7 +27,7 @@
 
 namespace qvn::profile {
 
-// A value is read into this many characters, so at most one less is seen.
+// A value is read into this many bytes, so at most one less is seen.
 inline constexpr size_t kValueBufferSize = 1024;
 inline constexpr size_t kMaxValueLength = kValueBufferSize - 1;
 
@@ -61,7 +61,8 @@ struct IniFile {
 IniFile read_ini_file(std::string_view file = {});
 
 // The stored value, or the default when the file, the section or the key is
-// missing or the file cannot be read; at most kMaxValueLength characters.
+// missing or the file cannot be read; at most kMaxValueLength bytes, of
+// whole characters.
 // Leaves the thread's last error as it was: there is nothing to report.
 std::string get_ini(std::string_view section, std::string_view key, std::string_view default_value = {},
                     std::string_view file = {});

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/core/fixed_string.h"
+#include "platform/core/utf8.h"
 
 namespace qvn::report {
 
@@ -197,9 +198,9 @@ void Report::append_text(const Item& item, std::string& out) const {
       if (!item.has_picture) {
         out += clip(value);
       } else if (item.picture.kind() == values::PictureKind::Text) {
-        // A text picture shows the value's first width() characters; the
-        // blanks it would pad them with are dropped here anyway.
-        out += clip(std::string_view(value).substr(0, item.picture.width()));
+        // A text picture shows the value's first width() bytes of whole
+        // characters; the blanks it would pad them with are dropped here anyway.
+        out += clip(cut_to_width(value, item.picture.width()));
       } else {
         out += clip(item.picture.format(value));
       }

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstring>
 
+#include "platform/core/utf8.h"
+
 namespace qvn::storage::detail {
 
 namespace {
@@ -71,13 +73,13 @@ int64_t number_of(const FieldDef& f, const void* record) {
 void set_text(const FieldDef& f, void* record, std::string_view value) {
   char* p = at(record, f);
   if (f.kind == FieldKind::CString) {
-    size_t n = std::min(value.size(), f.width - 1);
-    const void* nul = std::memchr(value.data(), '\0', n);
-    if (nul) n = static_cast<size_t>(static_cast<const char*>(nul) - value.data());
+    const void* nul = value.empty() ? nullptr : std::memchr(value.data(), '\0', value.size());
+    if (nul) value = value.substr(0, static_cast<size_t>(static_cast<const char*>(nul) - value.data()));
+    const size_t n = whole_characters(value, f.width - 1);
     std::memcpy(p, value.data(), n);
     std::memset(p + n, 0, f.width - n);
   } else {
-    size_t n = std::min(value.size(), f.width);
+    const size_t n = whole_characters(value, f.width);
     std::memcpy(p, value.data(), n);
     std::memset(p + n, ' ', f.width - n);
   }

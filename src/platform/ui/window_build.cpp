@@ -1,18 +1,14 @@
 // Building a window from its structure, and what it tells of its controls.
 
-#include <cctype>
-
+#include "platform/core/utf8.h"
 #include "platform/ui/window_impl.h"
 
 namespace qvn::ui {
 
 namespace detail {
 
-std::string upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
+// Every letter in upper case, not only A to Z, as the Qt entry shows them.
+std::string upper(std::string_view s) { return upper_case(s); }
 
 }  // namespace detail
 

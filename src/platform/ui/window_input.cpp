@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/core/utf8.h"
 #include "platform/ui/window_impl.h"
 
 namespace qvn::ui {
@@ -129,7 +130,7 @@ bool Window::user_type(int field, std::string_view text) {
   m.move_focus(field, true);
   std::string typed = c.upper ? detail::upper(text) : std::string(text);
   const auto& pic = m.pictures[static_cast<size_t>(field - 1)];
-  if (pic && pic->kind() == values::PictureKind::Text && typed.size() > pic->width()) typed.resize(pic->width());
+  if (pic && pic->kind() == values::PictureKind::Text) typed.resize(whole_characters(typed, pic->width()));
   ControlState& s = m.st(field);
   if (m.has_range(field)) typed = within_range(typed, c.range_low, c.range_high);
   values::TypedValue v;

@@ -5,6 +5,7 @@
 
 #include "platform/core/fixed_string.h"
 #include "platform/core/std_datetime.h"
+#include "platform/core/utf8.h"
 
 namespace qvn::values {
 
@@ -25,9 +26,9 @@ std::string_view trim(std::string_view s) {
   return clip(s.substr(b));
 }
 
-// The text cut or padded with blanks to exactly `width` characters.
+// The text cut to whole characters or padded with blanks to exactly `width` bytes.
 std::string fit_left(std::string_view s, size_t width) {
-  std::string out(s.substr(0, width));
+  std::string out(cut_to_width(s, width));
   out.resize(width, ' ');
   return out;
 }

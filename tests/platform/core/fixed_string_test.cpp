@@ -37,3 +37,22 @@ TEST(CString, KeepsAtMostWidthLessOne) {
   c = "";
   EXPECT_TRUE(c.empty());
 }
+
+// A character that does not fit whole is left out, not cut: the field never
+// holds a part of one.
+TEST(FixedString, KeepsWholeCharactersOnly) {
+  FixedString<50> name;
+  name = std::string(49, 'b') + "\xC3\xBC";
+  EXPECT_EQ(name.raw(), std::string(49, 'b') + " ");
+  std::string umlauts;
+  for (int i = 0; i < 5; ++i) umlauts += "\xC3\xBC";
+  name = umlauts + std::string(45, 'a');
+  EXPECT_EQ(name.raw(), umlauts + std::string(40, 'a'));
+}
+
+TEST(CString, KeepsWholeCharactersOnly) {
+  CString<5> c = "ab\xE2\x82\xAC";
+  EXPECT_EQ(c.view(), "ab");
+  c = std::string_view("a\xC3\xBC\0z", 5);
+  EXPECT_EQ(c.view(), "a\xC3\xBC");
+}

@@ -290,5 +290,19 @@ TEST_F(FilesTest, AStampChangesWithTheFileAndOnlyThen) {
   EXPECT_NE(replaced, grown);
 }
 
+// Letters outside A to Z have a case too: a name typed in capitals finds
+// the file spelled in small letters on disk, and gives that spelling; "?"
+// stands for a whole character however many bytes it takes; the listing
+// orders such letters as their capitals.
+TEST_F(FilesTest, LettersOfEveryAlphabetMatchWithoutRegardToCase) {
+  fs::create_directory(dir_ + "/Ödd");
+  for (const char* name : {"Ödd/Ünïcødé.APP", "Ödd/äa.x", "Ödd/Äb.x", "Ödd/B.x"}) write(name, "x");
+  EXPECT_EQ(find_regular_file(dir_ + "/ÖDD/ÜNÏCØDÉ.APP"), dir_ + "/Ödd/Ünïcødé.APP");
+  EXPECT_EQ(find_regular_file(dir_ + "/ödd/ünïcødé.app"), dir_ + "/Ödd/Ünïcødé.APP");
+  EXPECT_EQ(find_regular_file(dir_ + "/Ödd/UNICODE.APP"), std::nullopt) << "a letter is not its plain form";
+  EXPECT_EQ(names(list_folder(dir_ + "/ÖDD/?NÏCØDÉ.APP")), std::vector<std::string>{"Ünïcødé.APP"});
+  EXPECT_EQ(names(list_folder(dir_ + "/ödd/*.X")), (std::vector<std::string>{"B.x", "äa.x", "Äb.x"}));
+}
+
 }  // namespace
 }  // namespace qvn::files

@@ -71,9 +71,12 @@ TEST_F(ProfileStringTest, HostileFilesGiveClearResults) {
 }
 
 TEST_F(ProfileStringTest, ValuesAreReadIntoTheirBuffer) {
-  spit(ini(), "[S]\nExact=" + std::string(1023, 'a') + "\nOver=" + std::string(1024, 'b') + "\n");
+  spit(ini(), "[S]\nExact=" + std::string(1023, 'a') + "\nOver=" + std::string(1024, 'b') +
+                  "\nLetter=" + std::string(1022, 'd') + "ü\n");
   EXPECT_EQ(get_ini("S", "Exact", "", ini()), std::string(1023, 'a'));
   EXPECT_EQ(get_ini("S", "Over", "", ini()), std::string(1023, 'b'));
+  EXPECT_EQ(get_ini("S", "Letter", "", ini()), std::string(1022, 'd'))
+      << "a letter that does not fit whole is left out";
   EXPECT_EQ(get_ini("S", "Missing", std::string(2000, 'c'), ini()), std::string(1023, 'c'));
 }
 

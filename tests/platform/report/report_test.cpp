@@ -262,6 +262,24 @@ TEST(ReportTest, ItemsOfBandsInTurnComeBackInPlaceWithTextsOfAnyLength) {
                                       std::string(100000, 'a') + "100000"}));
 }
 
+// A text picture prints as many bytes as its width of whole characters: a
+// character it cannot print whole is left out, never printed in part.
+TEST(ReportTest, ATextPicturePrintsWholeCharactersOnly) {
+  std::string said;
+  ReportDef def;
+  def.detail_area = {100, 200, 5000, 900};
+  def.details = {{"?SAID", {0, 0, 5000, 100}, {value("?VALUE", {10, 20, 4000, 80}, values::VarRef::of(said), "@s5")}}};
+  auto report = make(def);
+  ASSERT_NE(report, nullptr);
+  report->open();
+  for (const char* text : {"abcdü", "abcü", "üüü"}) {
+    said = text;
+    report->print("?SAID");
+  }
+  report->end_page();
+  EXPECT_EQ(report->document().texts(1, "?VALUE"), (std::vector<std::string>{"abcd", "abcü", "üü"}));
+}
+
 TEST(ReportTest, TextsOfAPageThatDoesNotExistAreEmpty) {
   Entry e;
   auto report = listing(e, 3);

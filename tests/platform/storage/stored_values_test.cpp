@@ -36,9 +36,14 @@ const std::string kSixtyX = "replace(hex(zeroblob(30)), '0', 'x')";
 
 std::vector<BadValue> bad_values() {
   static const std::string too_long = "UPDATE records SET APPLICATION = APPLICATION || " + kSixtyX;
+  // 41 "x" after "APPn.APP" leave one byte of the field for a letter of two.
+  static const std::string cut_letter =
+      "UPDATE records SET APPLICATION = APPLICATION || substr(" + kSixtyX + ", 1, 41) || 'ü'";
   return {
       {"a text longer than its field", too_long.c_str(),
        [](const AppRecord& r) { EXPECT_EQ(r.application.str(), "APP2.APP" + std::string(42, 'x')); }},
+      {"a text whose last letter does not fit whole", cut_letter.c_str(),
+       [](const AppRecord& r) { EXPECT_EQ(r.application.raw(), "APP2.APP" + std::string(41, 'x') + " "); }},
       {"a text with trailing blanks", "UPDATE records SET APPLICATION = APPLICATION || '   '",
        [](const AppRecord& r) { EXPECT_EQ(r.application.str(), "APP2.APP"); }},
       {"a blob in a text column", "UPDATE records SET APPLICATION = CAST(APPLICATION AS BLOB)",

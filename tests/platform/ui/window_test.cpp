@@ -523,6 +523,17 @@ TEST_F(FormWindow, TypingGoesThroughUpperCaseAndPictureThenTabMovesOn) {
   EXPECT_TRUE(pending(*w).empty());
 }
 
+// Typed letters of every alphabet turn to capitals, and the picture takes
+// whole characters only: one that would need a byte more than its 130 is
+// left out, as the variable could hold none of its parts.
+TEST_F(FormWindow, TypingTakesWholeCharactersInCapitals) {
+  ASSERT_TRUE(w->user_type(f("?FULLNAME"), "/odd/ünïcødé.app"));
+  EXPECT_EQ(fullname, "/ODD/ÜNÏCØDÉ.APP");
+  ASSERT_TRUE(w->user_type(f("?FULLNAME"), std::string(129, 'x') + "ü"));
+  EXPECT_EQ(fullname.raw(), std::string(129, 'X') + " ");
+  EXPECT_EQ(w->state(f("?FULLNAME")).shown, std::string(129, 'X') + " ");
+}
+
 TEST_F(FormWindow, ASelectInTheAcceptedHandlerWinsOverTab) {
   w->user_type(f("?FULLNAME"), "C:\\A.APP");
   ASSERT_TRUE(w->accept());

@@ -110,6 +110,9 @@ TEST(PictureFormat, ValuesGivenAsTextAndNumbersShownAsText) {
   EXPECT_EQ(pic("@n-14").format("-7xyz"), "            -7");
   EXPECT_EQ(pic("@s5").format("abc"), "abc  ");
   EXPECT_EQ(pic("@s5").format("abcdefg"), "abcde");
+  // A text picture's width is in bytes; a character it cannot show whole is left out.
+  EXPECT_EQ(pic("@s5").format("abcdü"), "abcd ");
+  EXPECT_EQ(pic("@s5").format("abcü"), "abcü");
   EXPECT_EQ(pic("@s1").format(""), " ");
   EXPECT_EQ(pic("@s5").format(42LL), "42   ");
   EXPECT_EQ(pic("@d1").format(std::to_string(date(2024, 1, 5))), " 1/05/24");

@@ -2,6 +2,7 @@
 // a kind's adapter.
 
 #include <QtGui/QPixmap>
+#include <QtGui/QValidator>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QGroupBox>
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 
 #include "platform/ui/list_format.h"
 #include "platform/ui/qt/control_adapter.h"
@@ -36,6 +38,34 @@ std::string clipped(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
 }
+
+// The bytes the text takes as a field stores it.
+size_t stored_bytes(const QString& text) { return static_cast<size_t>(text.toUtf8().size()); }
+
+// Removes whole characters from the text, those just before the cursor
+// first, until it takes no more than `bytes`.
+void give_way(QString& text, int& cursor, size_t bytes) {
+  cursor = std::min(cursor, static_cast<int>(text.size()));
+  while (!text.isEmpty() && stored_bytes(text) > bytes) {
+    const int end = cursor > 0 ? cursor : static_cast<int>(text.size());
+    int start = end - 1;
+    if (start > 0 && text[start].isLowSurrogate() && text[start - 1].isHighSurrogate()) --start;
+    text.remove(start, end - start);
+    if (cursor > 0) cursor = start;
+  }
+}
+
+// Holds an entry's text to the bytes its field stores: a change that would
+// need more is not made, so that a character that does not fit whole is not
+// taken and the entry shows what will be stored.
+class FieldBytes final : public QValidator {
+ public:
+  FieldBytes(size_t bytes, QObject* parent) : QValidator(parent), bytes_(bytes) {}
+  State validate(QString& input, int&) const override { return stored_bytes(input) <= bytes_ ? Acceptable : Invalid; }
+
+ private:
+  size_t bytes_;
+};
 
 bool is_paging_key(int keycode) {
   switch (keycode) {
@@ -143,13 +173,19 @@ class EntryAdapter final : public ControlAdapter {
     e->setReadOnly(c.read_only);
     const values::Parsed<values::Picture> p = values::Picture::parse(c.picture);
     const bool text = p.ok() && p->kind() == values::PictureKind::Text && p->width() > 0;
+    // A text picture's width is in bytes; a character takes at least one,
+    // so the length in characters cuts a long paste before the bytes are counted.
+    const size_t bytes = text ? p->width() : SIZE_MAX;
     e->setMaxLength(text ? static_cast<int>(p->width()) : 32767);
+    if (text) e->setValidator(new FieldBytes(bytes, e));
     if (p.ok() && p->kind() == values::PictureKind::Number) e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     if (c.upper) {
-      QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
-        const QString up = t.toUpper();
+      QObject::connect(e, &QLineEdit::textEdited, e, [e, bytes](const QString& t) {
+        QString up = t.toUpper();
         if (up == t) return;
-        const int pos = e->cursorPosition();
+        int pos = e->cursorPosition();
+        // A letter may take more bytes in upper case; the ones just typed give way.
+        give_way(up, pos, bytes);
         e->setText(up);
         e->setModified(true);
         e->setCursorPosition(pos);

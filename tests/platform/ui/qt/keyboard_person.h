@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "picture_backend.h"
+#include "typing.h"
 #include "window_view.h"
 
 namespace qvn::ui::qt::test {
@@ -132,7 +133,7 @@ class KeyboardPerson final : public PictureBackend {
   static void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QTest::keyClick(focus(), key, modifiers);
   }
-  static void type(const QString& text) { QTest::keyClicks(focus(), text); }
+  static void type(const QString& text) { type_keys(focus(), text); }
   // Clicks into the entry, selects what it shows and types over it.
   static void retype(Window& w, int field, const QString& text) {
     click(w, field);

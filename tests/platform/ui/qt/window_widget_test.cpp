@@ -25,6 +25,7 @@
 #include "platform/ui/qt/push_button.h"
 #include "platform/ui/qt/spin_box.h"
 #include "qt_test_support.h"
+#include "typing.h"
 
 namespace qvn::ui::qt::test {
 namespace {
@@ -466,6 +467,43 @@ TEST_F(WindowWidgetTest, TypedTextReachesTheVariableWhenTheEntryIsLeft) {
   name->setFocus();
   QTest::keyClick(name, Qt::Key_Tab);
   EXPECT_FALSE(has_event(drain(w), Event::Accepted, w.field("?NAME")));
+}
+
+// An entry takes no more text than its field stores, counted in the bytes
+// of UTF-8 the field holds, and a character that does not fit whole is not
+// taken: the entry shows what is stored. ?NAME holds 20 bytes and shows
+// letters in upper case.
+TEST_F(WindowWidgetTest, AnEntryTakesOnlyTheWholeCharactersItsFieldHolds) {
+  struct Case {
+    const char* what;
+    QString typed;
+    QString shown;
+  };
+  const QString u_umlaut(QChar(0xFC));
+  const QString turned_a(QChar(0x250));  // two bytes; its upper case takes three
+  const QString face = QString::fromUcs4(U"\U0001F600");
+  const std::vector<Case> cases = {
+      {"a letter of two bytes with one left", QString(19, 'b') + u_umlaut, QString(19, 'B')},
+      {"letters of two bytes first", u_umlaut.repeated(5) + QString(15, 'a'),
+       QString(QChar(0xDC)).repeated(5) + QString(10, 'A')},
+      {"a letter of two bytes that fits", QString(18, 'b') + u_umlaut, QString(18, 'B') + QChar(0xDC)},
+      {"a letter that needs a byte more in upper case", QString(18, 'b') + turned_a + "c", QString(18, 'B') + "C"},
+      {"a character of four bytes with three left", QString(17, 'b') + face, QString(17, 'B')},
+      {"a character of four bytes that fits", QString(16, 'b') + face, QString(16, 'B') + face},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Form form;
+    Window& w = open(form.def());
+    auto* name = widget<QLineEdit>(w, "?NAME");
+    name->setFocus();
+    type_keys(name, c.typed);
+    EXPECT_EQ(name->text().toStdString(), c.shown.toStdString());
+    QTest::keyClick(name, Qt::Key_Tab);
+    EXPECT_TRUE(has_event(drain(w), Event::Accepted, w.field("?NAME")));
+    EXPECT_EQ(form.name.str(), c.shown.toStdString());
+    w.close();
+  }
 }
 
 TEST_F(WindowWidgetTest, AMultiLineTextIsTakenWhenItLosesTheFocus) {
