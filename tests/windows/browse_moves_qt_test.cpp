@@ -2,8 +2,9 @@
 // platform), moved by real keys, wheel turns and scroll-bar actions over
 // more records than a page: the activity-log browse, the application
 // picker and the project form's applications. Every record is reached both
-// ways, the view never scrolls itself, the thumb stands where the list's
-// step puts it, and the log's repeated names stay blank after every move.
+// ways, each page holds the rows that fit below the heading, the view never
+// scrolls itself, the thumb stands where the list's step puts it, and the
+// log's repeated names stay blank after every move.
 
 #ifdef QVN_TEST_WITH_QT
 
@@ -35,7 +36,6 @@ std::string two_digits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); 
 // every third entry: the thumb follows the time evenly.
 TEST_F(BrowseMovesQtTest, TheLogBrowseReachesEveryEntryAndBlanksRepeatedNamesAfterEveryMove) {
   constexpr int kEntries = 60;
-  constexpr int kPage = 18;
   std::vector<LogOnFile> log;
   std::vector<std::string> events;
   std::vector<std::string> apps;
@@ -50,10 +50,10 @@ TEST_F(BrowseMovesQtTest, TheLogBrowseReachesEveryEntryAndBlanksRepeatedNamesAft
   std::unique_ptr<ui::qt::QtBackend> qt = ui::qt::test::offscreen_backend();
   ASSERT_NE(qt, nullptr);
   ListMover person(*qt, {dir}, view_events::LIST, 3);
-  person.moves = ui::qt::test::standard_moves(kEntries, kPage);
+  person.moves_for = [](int page) { return ui::qt::test::standard_moves(kEntries, page); };
   EXPECT_EQ(run(ViewEvents, framework::request::None), Cancelled);
 
-  ui::qt::test::expect_moves(person, events, kPage, [](int place) { return thumb_by_place(place, kEntries); });
+  ui::qt::test::expect_moves(person, events, [](int place) { return thumb_by_place(place, kEntries); });
   // The first line of every page shows its name; below it, a name shows
   // where it differs from the line above.
   for (size_t i = 0; i < person.moves.size(); ++i) {
@@ -62,7 +62,7 @@ TEST_F(BrowseMovesQtTest, TheLogBrowseReachesEveryEntryAndBlanksRepeatedNamesAft
     std::vector<std::string> names;
     for (const auto& row : person.sights[i + 1].cells) names.push_back(row[0]);
     std::vector<std::string> expected;
-    for (int r = first; r < first + kPage; ++r) {
+    for (int r = first; r < first + person.page; ++r) {
       expected.push_back(r == first || apps[r] != apps[r - 1] ? apps[r] : "");
     }
     EXPECT_EQ(names, expected);
@@ -75,7 +75,6 @@ TEST_F(BrowseMovesQtTest, TheLogBrowseReachesEveryEntryAndBlanksRepeatedNamesAft
 // typed after the moves still finds the first name that starts with it.
 TEST_F(BrowseMovesQtTest, ThePickerReachesEveryApplicationAndItsLocatorStillFinds) {
   constexpr int kApps = 30;
-  constexpr int kPage = 14;
   std::vector<AppOnFile> apps;
   std::vector<std::string> names;
   for (int i = 0; i < kApps; ++i) {
@@ -87,19 +86,20 @@ TEST_F(BrowseMovesQtTest, ThePickerReachesEveryApplicationAndItsLocatorStillFind
   std::unique_ptr<ui::qt::QtBackend> qt = ui::qt::test::offscreen_backend();
   ASSERT_NE(qt, nullptr);
   ListMover person(*qt, {dir}, select_app::BROWSE_1, 2);
-  person.moves = ui::qt::test::standard_moves(kApps, kPage);
-  // "C" finds C-DEMO.APP, the thirteenth, and the page fills on below it.
-  person.moves.push_back(
-      {"the locator after the moves", [](ListControl& l) { QTest::keyClick(&l, Qt::Key_C); }, 12, 12});
-  person.moves.push_back({"End", [](ListControl& l) { QTest::keyClick(&l, Qt::Key_End); }, kApps - kPage, kApps - 1});
-  // From the last row, "B" finds B-DEMO.APP, the twelfth; fewer rows stand
-  // above it than the row it is shown on, and the page fills from below.
-  person.moves.push_back(
-      {"the locator from the last row", [](ListControl& l) { QTest::keyClick(&l, Qt::Key_B); }, 0, 11});
+  person.moves_for = [](int page) {
+    std::vector<ui::qt::test::ListMove> moves = ui::qt::test::standard_moves(kApps, page);
+    // "C" finds C-DEMO.APP, the thirteenth, and the page fills on below it.
+    moves.push_back({"the locator after the moves", [](ListControl& l) { QTest::keyClick(&l, Qt::Key_C); }, 12, 12});
+    moves.push_back({"End", [](ListControl& l) { QTest::keyClick(&l, Qt::Key_End); }, kApps - page, kApps - 1});
+    // From the last row, "B" finds B-DEMO.APP, the twelfth; fewer rows stand
+    // above it than the row it is shown on, and the page fills from below.
+    moves.push_back({"the locator from the last row", [](ListControl& l) { QTest::keyClick(&l, Qt::Key_B); }, 0, 11});
+    return moves;
+  };
   data::Apps.clear_buffer();
   EXPECT_EQ(run(SelectApp, Select), Cancelled);
 
-  ui::qt::test::expect_moves(person, names, kPage);
+  ui::qt::test::expect_moves(person, names);
   EXPECT_EQ(person.messages, std::vector<std::string>{});
 }
 
@@ -107,7 +107,6 @@ TEST_F(BrowseMovesQtTest, ThePickerReachesEveryApplicationAndItsLocatorStillFind
 // the thumb stands by the selected application's place among them.
 TEST_F(BrowseMovesQtTest, TheProjectFormReachesEveryApplicationOfItsProject) {
   constexpr int kApps = 30;
-  constexpr int kPage = 15;
   seed_projects({{5, "Stock"}, {6, "Other"}});
   std::vector<AppOnFile> apps;
   std::vector<std::string> names;
@@ -122,10 +121,10 @@ TEST_F(BrowseMovesQtTest, TheProjectFormReachesEveryApplicationOfItsProject) {
   std::unique_ptr<ui::qt::QtBackend> qt = ui::qt::test::offscreen_backend();
   ASSERT_NE(qt, nullptr);
   ListMover person(*qt, {dir}, update_projects::BROWSE_2, 2);
-  person.moves = ui::qt::test::standard_moves(kApps, kPage);
+  person.moves_for = [](int page) { return ui::qt::test::standard_moves(kApps, page); };
   EXPECT_EQ(run(UpdateProjects, Change), Cancelled);
 
-  ui::qt::test::expect_moves(person, names, kPage, [](int place) { return thumb_by_place(place, kApps); });
+  ui::qt::test::expect_moves(person, names, [](int place) { return thumb_by_place(place, kApps); });
   EXPECT_EQ(person.messages, std::vector<std::string>{});
 }
 

@@ -13,9 +13,8 @@ namespace qvn::framework {
 
 namespace {
 
-// Dialog units of one list row and of the header line.
-constexpr int kRowHeight = 8;
-constexpr size_t kRowsWithoutHeight = 10;
+// Rows a page holds before the browse has its window.
+constexpr size_t kRowsWithoutWindow = 10;
 // Letters of a text key field that an alphabetic thumb step weighs.
 constexpr size_t kStepLetters = 4;
 // The character codes it tells apart: the blank and those above it.
@@ -771,13 +770,8 @@ bool BrowseManager::ResetRequired() {
 void BrowseManager::Update() { UpdateViewRecord(); }
 
 size_t BrowseManager::PageRows() const {
-  if (!manager_) return kRowsWithoutHeight;
-  int height = manager_->window().control(ListControl).at.h;
-  if (height <= 0) return kRowsWithoutHeight;
-  bool header =
-      std::any_of(format_.columns.begin(), format_.columns.end(), [](const ui::Column& c) { return c.has_header; });
-  int rows = (height - (header ? kRowHeight : 0)) / kRowHeight;
-  return static_cast<size_t>(std::max(rows, 1));
+  if (!manager_) return kRowsWithoutWindow;
+  return static_cast<size_t>(manager_->window().visible_rows(ListControl));
 }
 
 }  // namespace qvn::framework
