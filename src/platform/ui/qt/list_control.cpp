@@ -145,15 +145,20 @@ void ListControl::show_rows(const std::vector<std::vector<ListCell>>& rows, cons
   if (!same_rows(rows, rows_) || icons != icons_) {
     rows_ = rows;
     icons_ = icons;
+    const int scroll = verticalScrollBar()->value();
     rebuild();
+    apply_levels();
+    // The view stays where it stood, once the new rows are laid out with
+    // their levels; the highlighted row comes into view when it is shown.
+    executeDelayedItemsLayout();
+    verticalScrollBar()->setValue(scroll);
+  } else {
+    apply_levels();
   }
-  apply_levels();
   following_ = false;
 }
 
 void ListControl::rebuild() {
-  const int scroll = verticalScrollBar()->value();
-  const int current = current_row();
   clear();
   items_.clear();
   items_.reserve(rows_.size());
@@ -210,9 +215,6 @@ void ListControl::rebuild() {
     parents.push_back({level, item});
   }
   addTopLevelItems(top);
-  if (current > 0 && static_cast<size_t>(current) <= items_.size())
-    setCurrentItem(items_[static_cast<size_t>(current) - 1]);
-  verticalScrollBar()->setValue(scroll);
 }
 
 void ListControl::apply_levels() {

@@ -298,6 +298,48 @@ TEST_F(ListControlTest, TreeRowsNestByLevelAndNegativeLevelsShowCollapsed) {
   EXPECT_FALSE(accounting->child(0)->icon(0).isNull());
 }
 
+// Forty projects of two applications each, every one expanded: far more
+// lines than the tree shows. The program highlights a line far down, then
+// rebuilds the tree without that line, the highlight staying on its row:
+// the view stays down there, with the highlighted line in sight.
+TEST_F(ListControlTest, ARebuiltTreeKeepsItsHighlightedLineInSight) {
+  Window& w = open_main();
+  const int field = w.field("?RELTREE");
+  w.select(w.field("?TAB2"));
+  auto& lines = sample_.tree.data();
+  lines.resize(1);
+  for (int p = 0; p < 40; ++p) {
+    const std::string n = std::to_string(p);
+    lines.push_back({"Project " + n, "-1", "-1", "-1", "-1", "1", "1"});
+    for (const char* app : {"A.APP", "B.APP"}) lines.push_back({"P" + n + app, "-1", "-1", "-1", "-1", "3", "2"});
+  }
+  w.list_changed(field);
+  w.select(field, 111);
+  drain(w);
+  // The window waits for the person: the view lays itself out.
+  QCoreApplication::processEvents();
+  auto* tree = widget<ListControl>(w, "?RELTREE");
+  ASSERT_EQ(tree->rows_shown(), 121);
+  // The line's whole height shows in the rows' area.
+  auto in_sight = [tree](int row) {
+    const QRect line = tree->visualItemRect(tree->item_of(row));
+    return line.height() > 0 && line.top() >= 0 && line.bottom() < tree->viewport()->height();
+  };
+  ASSERT_EQ(tree->item_of(111)->text(0), QString("P36A.APP"));
+  ASSERT_TRUE(in_sight(111));
+  const int first_shown = tree->row_of(tree->itemAt(2, 2));
+
+  lines.erase(lines.begin() + 110);
+  w.list_changed(field);
+  drain(w);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(tree->rows_shown(), 120);
+  EXPECT_EQ(tree->current_row(), 111);
+  EXPECT_EQ(tree->item_of(111)->text(0), QString("P36B.APP"));
+  EXPECT_TRUE(in_sight(111)) << "the highlighted line";
+  EXPECT_GE(tree->row_of(tree->itemAt(2, 2)), first_shown - 1) << "the view stayed where it stood";
+}
+
 TEST_F(ListControlTest, ExpandersBecomeExpandedAndContractedEvents) {
   Window& w = open_main();
   const int field = w.field("?RELTREE");
