@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "forms_fixture.h"
+#include "keyboard_person.h"
 #include "list_moves.h"
 #include "platform/core/std_datetime.h"
 #include "windows/select_app.h"
@@ -127,6 +128,64 @@ TEST_F(BrowseMovesQtTest, TheProjectFormReachesEveryApplicationOfItsProject) {
   ui::qt::test::expect_moves(person, names, [](int place) { return thumb_by_place(place, kApps); });
   EXPECT_EQ(person.messages, std::vector<std::string>{});
 }
+
+// Where a new member of a project stands by its priority.
+struct NewMember {
+  int priority;
+  int place;  // among the project's applications, from 0
+};
+
+class AddAppQtTest : public FormsTest, public ::testing::WithParamInterface<NewMember> {};
+
+// A project of thirty-six applications, priorities 2 to 72 by twos, and
+// NEW.APP in no project. Add App, then "Add to Project" on NEW.APP, the
+// picker's first name: back in the form the new member is the highlighted
+// row, in sight among full rows, and the scroll bar stands by its place
+// among the thirty-seven; at priority 0 that is the top, and the list
+// shows it on its first row.
+TEST_P(AddAppQtTest, TheNewMemberIsTheHighlightedRowInSight) {
+  const NewMember added = GetParam();
+  seed_projects({{5, "Stock"}});
+  std::vector<AppOnFile> apps;
+  for (int i = 0; i < 36; ++i) {
+    apps.push_back({"P" + two_digits(i) + ".APP", folder_of(dir / "dev"), 2 * (i + 1), 5, "", 0});
+  }
+  apps.push_back({"NEW.APP", folder_of(dir / "dev"), added.priority, 0, "", 0});
+  seed_apps(apps);
+  make_current_project(5);
+
+  std::unique_ptr<ui::qt::QtBackend> qt = ui::qt::test::offscreen_backend();
+  ASSERT_NE(qt, nullptr);
+  using ui::qt::test::KeyboardPerson;
+  KeyboardPerson person(*qt);
+  auto look = [](ui::Window& w) {
+    return ui::qt::test::look_at(*static_cast<ListControl*>(KeyboardPerson::widget(w, update_projects::BROWSE_2)), 2);
+  };
+  ui::qt::test::ListSight before;
+  ui::qt::test::ListSight after;
+  person.on_window("Project will be Updated", [&](ui::Window& w) {
+    before = look(w);
+    KeyboardPerson::click(w, update_projects::ADDAPPBUTTON);
+  });
+  person.on_window("Select Application", [](ui::Window&) { KeyboardPerson::key(Qt::Key_A, Qt::AltModifier); });
+  person.on_window("Project will be Updated", [&](ui::Window& w) {
+    after = look(w);
+    KeyboardPerson::key(Qt::Key_Escape);
+  });
+  run(UpdateProjects, Change);
+  EXPECT_TRUE(person.all_done());
+
+  EXPECT_EQ(before.selected, 1);
+  ASSERT_GE(after.selected, 1);
+  EXPECT_EQ(after.texts[static_cast<size_t>(after.selected) - 1], "NEW.APP");
+  ui::qt::test::expect_full_page(after);
+  EXPECT_EQ(after.thumb, thumb_by_place(added.place, 37));
+  if (added.place == 0) {
+    EXPECT_EQ(after.texts.front(), "NEW.APP");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Priorities, AddAppQtTest, ::testing::Values(NewMember{0, 0}, NewMember{41, 20}));
 
 }  // namespace
 

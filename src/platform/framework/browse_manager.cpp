@@ -471,6 +471,12 @@ void BrowseManager::ResetFromBuffer() {
   from_buffer_ = true;
 }
 
+void BrowseManager::ResetFromRecord() {
+  if (!file_) return;
+  ResetFromBuffer();
+  anchor_pointer_ = file_->FILE->pointer();
+}
+
 bool BrowseManager::Enabled(int control) { return control != 0 && !window().is_disabled(control); }
 
 void BrowseManager::UpdateWindow() {
@@ -509,13 +515,8 @@ void BrowseManager::AskRecord(int request) {
     UpdateViewRecord();
   }
   int answer = manager_->Run(ProcedureNumber, request);
-  if (answer == response::Completed && (request == request::Insert || request == request::Change)) {
-    // The form leaves the stored record in the buffer; that record becomes the selected row.
-    const char* buffer = static_cast<const char*>(file_->BUFFER);
-    anchor_.assign(buffer, buffer + def().struct_size);
-    anchor_pointer_ = file_->FILE->pointer();
-    from_buffer_ = true;
-  }
+  // The form leaves the stored record in the buffer; that record becomes the selected row.
+  if (answer == response::Completed && (request == request::Insert || request == request::Change)) ResetFromRecord();
   manager_->Reset(true);
   window().select(ListControl);
 }

@@ -139,6 +139,9 @@ class BrowseManager : public WindowComponent {
   // The next refill positions the list at the record buffer's values
   // (nearest key position) instead of the highlighted row.
   void ResetFromBuffer();
+  // The next refill makes the record the file last read or stored the
+  // highlighted row, in its place on the highlighted row's line.
+  void ResetFromRecord();
 
   // An update request through the window manager's Run(ProcedureNumber,
   // request), then a refresh of the window.
