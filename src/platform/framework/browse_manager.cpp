@@ -388,15 +388,28 @@ std::vector<char> BrowseManager::StepImage(const Sort& sort, double value) const
   return image;
 }
 
-// By the step: the selected record's value between those of the view's
-// first and last records; by position: the records before it among all.
 int BrowseManager::ThumbPosition() {
   Sort* sort = CurrentSort();
   if (!sort || rows_.empty() || !view_) return 0;
+  const int place = SelectedPlace(*sort);
+  // Records of the same step value may lie beyond the page: the thumb
+  // stands at an end only while the page shows that end of the view.
+  if (place == 0 || place == 100) {
+    const ViewRecord& edge = place == 0 ? rows_.front().record : rows_.back().record;
+    const BrowseView::Point point{edge.image.data(), edge.pointer};
+    if (place == 0 && !view_->Backward(&point, 1).empty()) return 1;
+    if (place == 100 && !view_->Forward(&point, false, 1).empty()) return 99;
+  }
+  return place;
+}
+
+// By the step: the selected record's value between those of the view's
+// first and last records; by position: the records before it among all.
+int BrowseManager::SelectedPlace(const Sort& sort) {
   const int index = std::clamp(selected_, 1, static_cast<int>(rows_.size())) - 1;
   const ViewRecord& at = rows_[static_cast<size_t>(index)].record;
   const BrowseView::Point point{at.image.data(), at.pointer};
-  if (sort->step == ThumbStep::ByPosition) {
+  if (sort.step == ThumbStep::ByPosition) {
     // Counted up to a bound each way, so that a move over a large view
     // stays quick; beyond it the place is an estimate between the ends.
     const double before = static_cast<double>(view_->Backward(&point, kCountLimit).size());
@@ -406,10 +419,10 @@ int BrowseManager::ThumbPosition() {
   const std::vector<ViewRecord> first = view_->Forward(nullptr, false, 1);
   const std::vector<ViewRecord> last = view_->Backward(nullptr, 1);
   if (first.empty() || last.empty()) return 0;
-  const double low = StepValue(*sort, first.front().image.data());
-  const double high = StepValue(*sort, last.front().image.data());
+  const double low = StepValue(sort, first.front().image.data());
+  const double high = StepValue(sort, last.front().image.data());
   if (high <= low) return 0;
-  const double place = (StepValue(*sort, at.image.data()) - low) / (high - low);
+  const double place = (StepValue(sort, at.image.data()) - low) / (high - low);
   return std::clamp(static_cast<int>(std::lround(100 * place)), 0, 100);
 }
 

@@ -8,7 +8,7 @@
 // browse marks its list paged: the person's keys, wheel and scroll bar
 // reach it as scroll events (a row, a page, an end, the thumb dragged),
 // and after every move it sets where the thumb stands, by the sort order's
-// thumb step.
+// thumb step; at an end only while the page shows that end of the view.
 //
 // Each row is made by SetQueueRecord from the record buffer: the queue
 // fields named with AddField, in queue order (one per column of the list
@@ -222,6 +222,8 @@ class BrowseManager : public WindowComponent {
   void Drag(int position);
   // Where the thumb stands for the selected row, 0 to 100.
   int ThumbPosition();
+  // The selected record's place in the view by the sort order's step, 0 to 100.
+  int SelectedPlace(const Sort& sort);
   // A record's place in the order by the thumb step: a number that grows
   // with the key; and the key image that stands at a number.
   double StepValue(const Sort& sort, const void* image) const;
