@@ -72,17 +72,25 @@ TEST_F(BrowseMovesQtTest, TheLogBrowseReachesEveryEntryAndBlanksRepeatedNamesAft
 }
 
 // Thirty applications whose names rise by their first letter, 0 to 9 and A
-// to T; the list opens in name order with its alphabetic step. A letter
-// typed after the moves still finds the first name that starts with it.
-TEST_F(BrowseMovesQtTest, ThePickerReachesEveryApplicationAndItsLocatorStillFinds) {
-  constexpr int kApps = 30;
+// to T, on file; their names in that order.
+constexpr int kLettered = 30;
+std::vector<std::string> seed_lettered_apps(const fs::path& folder) {
   std::vector<AppOnFile> apps;
   std::vector<std::string> names;
-  for (int i = 0; i < kApps; ++i) {
+  for (int i = 0; i < kLettered; ++i) {
     names.push_back(std::string(1, "0123456789ABCDEFGHIJKLMNOPQRST"[i]) + "-DEMO.APP");
-    apps.push_back({names.back(), folder_of(dir / "dev"), i % 7, 0, "", 0});
+    apps.push_back({names.back(), folder.string() + "/", i % 7, 0, "", 0});
   }
   seed_apps(apps);
+  return names;
+}
+
+// The picker over the lettered applications opens in name order with its
+// alphabetic step. A letter typed after the moves still finds the first
+// name that starts with it.
+TEST_F(BrowseMovesQtTest, ThePickerReachesEveryApplicationAndItsLocatorStillFinds) {
+  constexpr int kApps = kLettered;
+  const std::vector<std::string> names = seed_lettered_apps(dir / "dev");
 
   std::unique_ptr<ui::qt::QtBackend> qt = ui::qt::test::offscreen_backend();
   ASSERT_NE(qt, nullptr);
@@ -102,6 +110,42 @@ TEST_F(BrowseMovesQtTest, ThePickerReachesEveryApplicationAndItsLocatorStillFind
 
   ui::qt::test::expect_moves(person, names);
   EXPECT_EQ(person.messages, std::vector<std::string>{});
+}
+
+// Letters typed at the picker's list, small and capital (with Shift), each
+// highlight the first name that starts with the letter or comes after it,
+// in sight.
+TEST_F(BrowseMovesQtTest, ThePickersLocatorTakesALetterTypedInEitherCase) {
+  const std::vector<std::string> names = seed_lettered_apps(dir / "dev");
+  struct Typed {
+    const char* what;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    const char* found;
+  };
+  const std::vector<Typed> typed = {
+      {"s", Qt::Key_S, Qt::NoModifier, "S-DEMO.APP"},    {"C", Qt::Key_C, Qt::ShiftModifier, "C-DEMO.APP"},
+      {"o", Qt::Key_O, Qt::NoModifier, "O-DEMO.APP"},    {"S", Qt::Key_S, Qt::ShiftModifier, "S-DEMO.APP"},
+      {"A", Qt::Key_A, Qt::ShiftModifier, "A-DEMO.APP"}, {"X", Qt::Key_X, Qt::ShiftModifier, "T-DEMO.APP"},
+      {"O", Qt::Key_O, Qt::ShiftModifier, "O-DEMO.APP"}, {"5", Qt::Key_5, Qt::NoModifier, "5-DEMO.APP"},
+  };
+  std::unique_ptr<ui::qt::QtBackend> qt = ui::qt::test::offscreen_backend();
+  ASSERT_NE(qt, nullptr);
+  ListMover person(*qt, {dir}, select_app::BROWSE_1, 2);
+  for (const Typed& t : typed) {
+    person.moves.push_back({t.what, [t](ListControl& l) { QTest::keyClick(&l, t.key, t.modifiers); }, 0, 0});
+  }
+  data::Apps.clear_buffer();
+  EXPECT_EQ(run(SelectApp, Select), Cancelled);
+
+  ASSERT_EQ(person.sights.size(), typed.size() + 1);
+  for (size_t i = 0; i < typed.size(); ++i) {
+    SCOPED_TRACE(typed[i].what);
+    const ui::qt::test::ListSight& s = person.sights[i + 1];
+    ASSERT_GE(s.selected, 1);
+    EXPECT_EQ(s.texts[static_cast<size_t>(s.selected) - 1], typed[i].found);
+    ui::qt::test::expect_full_page(s);
+  }
 }
 
 // Thirty applications of one project, in priority order, without a step:

@@ -25,8 +25,14 @@ constexpr size_t kCountLimit = 1000;
 
 char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
 
-bool is_locator_key(int keycode) {
-  return (keycode >= '0' && keycode <= '9') || (keycode >= 'A' && keycode <= 'Z') || (keycode >= 'a' && keycode <= 'z');
+// The character a key types into the locator: a digit, or a letter in the
+// case Shift gives it; 0 for a key that types none.
+char locator_char(int keycode) {
+  if (keycode >= '0' && keycode <= '9') return static_cast<char>(keycode);
+  if (keycode >= 'A' && keycode <= 'Z') return static_cast<char>(keycode - 'A' + 'a');
+  const int unshifted = keycode - ui::key::Shift;
+  if (unshifted >= 'A' && unshifted <= 'Z') return static_cast<char>(unshifted);
+  return 0;
 }
 
 }  // namespace
@@ -712,8 +718,8 @@ int BrowseManager::TakeListEvent() {
         AskRecord(request::Change);
       } else if (key == ui::key::MouseRight && PopupMenu) {
         Popup();
-      } else if (is_locator_key(key)) {
-        Locate(static_cast<char>(key));
+      } else if (const char c = locator_char(key); c != 0) {
+        Locate(c);
       }
       break;
     }
@@ -747,8 +753,8 @@ void BrowseManager::Open() {
   if (InsertControl) w.alert(ListControl, ui::key::Insert);
   if (DeleteControl) w.alert(ListControl, ui::key::Delete);
   if (ChangeControl) w.alert(ListControl, ui::key::CtrlEnter);
-  for (int key = '0'; key <= 'z'; ++key) {
-    if (is_locator_key(key)) w.alert(ListControl, key);
+  for (int key = '0'; key <= ui::key::Shift + 'Z'; ++key) {
+    if (locator_char(key) != 0) w.alert(ListControl, key);
   }
 }
 

@@ -1115,24 +1115,31 @@ TEST_F(BrowseTest, TheLocatorMovesToTheFirstRecordFromTheTypedLetterInEitherCase
   add_names({"Alpha", "Bravo", "Charlie", "Delta", "Echo", "Foxtrot", "Golf", "Hotel", "India"});
   ui::HeadlessUser user;
   ItemBrowse browse(rec_);
-  user.then([](WindowView& v) { v.press_key("?LIST", 'g'); });
+  // A letter's key types it small; with Shift, a capital.
+  user.then([](WindowView& v) { v.press_key("?LIST", 'G'); });
   user.then([&](WindowView& v) {
     EXPECT_EQ(browse.selected_name(), "Golf");
     EXPECT_EQ(rec_.NAME, "Golf");
     v.select_row("?LIST", 2);
-    v.press_key("?LIST", 'F');
+    v.press_key("?LIST", ui::key::Shift + 'F');
   });
   user.then([&](WindowView& v) {
     // The selected row already starts with the letter: the list stays.
     EXPECT_EQ(browse.selected_name(), "Foxtrot");
-    v.press_key("?LIST", 'c');
+    v.press_key("?LIST", ui::key::Shift + 'C');
   });
   user.then([&](WindowView& v) {
     EXPECT_EQ(browse.selected_name(), "Charlie");
-    v.press_key("?LIST", 'z');
+    v.press_key("?LIST", 'Z');
   });
   user.then([&](WindowView& v) {
     EXPECT_EQ(browse.selected_name(), "India");
+    v.select_row("?LIST", 1);
+    // F1, which types no letter ("p" is another key's code).
+    v.press_key("?LIST", 0x70);
+  });
+  user.then([&](WindowView& v) {
+    EXPECT_EQ(v.choice("?LIST"), 1);
     v.close();
   });
   run(browse, [&](ItemBrowse& b, ui::Window& w) { standard(b, w, 0); });
