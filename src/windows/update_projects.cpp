@@ -137,7 +137,8 @@ class ProjectForm final : public framework::WindowManager {
     if (framework::call_procedure(SelectApp, framework::request::Select) == framework::response::Completed &&
         data::apps_file_manager->Fetch(data::APP_DriveKey) == 0) {
       data::APP.P_REF = data::PRO.P_REF;
-      data::apps_relation_manager->Update();
+      // The new member becomes the highlighted line, so that the list shows it.
+      if (data::apps_relation_manager->Update() == Benign) browse_.ResetFromRecord();
       window().select(BROWSE_2);
     }
     framework::GlobalResponse = framework::response::Cancelled;

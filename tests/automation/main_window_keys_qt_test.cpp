@@ -1,8 +1,9 @@
 // The real main window on the Qt rendering (Qt's offscreen platform) at
 // the keyboard and the desktop: a stray Escape leaves it open, brought back
 // from another program it rebuilds its project tree from the files, presses
-// made faster than it answers each reach it in order, and a time-out typed
-// outside its range is taken within it.
+// made faster than it answers each reach it in order, a time-out typed
+// outside its range is taken within it, and after a delete from the tree its
+// highlighted line stays in sight.
 
 #ifdef QVN_TEST_WITH_QT
 
@@ -10,6 +11,9 @@
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtTest/QTest>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QTabBar>
+#include <QtWidgets/QTabWidget>
 #include <QtWidgets/QWidget>
 
 #include <algorithm>
@@ -19,6 +23,7 @@
 #include <vector>
 
 #include "keyboard_person.h"
+#include "layout_faults.h"
 #include "main_window_fixture.h"
 #include "other_program.h"
 #include "picture_backend.h"
@@ -254,6 +259,64 @@ TEST_F(MainWindowTest, ATimeOutTypedOutsideItsRangeIsTakenWithinIt) {
   }
   EXPECT_EQ(shown, want_shown);
   EXPECT_EQ(held, want_held);
+  EXPECT_TRUE(person.messages.empty());
+}
+
+// Twelve projects of three applications each, every one expanded: more
+// lines than the tree shows. The person highlights the last application
+// but one by the arrow keys and deletes it with "&Delete"; its form (a
+// stand-in) deletes the record and answers completed. The rebuilt tree
+// stays down where it stood, its highlighted line in sight.
+TEST_F(MainWindowTest, ADeleteFromTheTreeKeepsTheHighlightedLineInSight) {
+  std::vector<AppOnFile> apps;
+  std::vector<test_support::ProjectOnFile> projects;
+  for (int p = 1; p <= 12; ++p) {
+    const std::string name = "P" + std::to_string(10 + p);
+    projects.push_back({p, "Project " + name});
+    for (const char* app : {"_A.APP", "_B.APP", "_C.APP"}) {
+      apps.push_back({.application = name + app, .priority = 1, .project = p});
+    }
+  }
+  seed(apps, projects);
+  main_calls().UpdateApps = [] {
+    const bool deleting = framework::GlobalRequest == framework::request::Delete;
+    framework::GlobalRequest = framework::request::None;
+    framework::GlobalResponse =
+        deleting && data::Apps.erase() == 0 ? framework::response::Completed : framework::response::Cancelled;
+  };
+  std::unique_ptr<ui::qt::QtBackend> qt = ui::qt::test::offscreen_backend();
+  ASSERT_NE(qt, nullptr);
+  auto tree = [](ui::Window& w) { return dynamic_cast<ui::qt::ListControl*>(KeyboardPerson::widget(w, RELTREE)); };
+  int scrolled = 0;
+  std::string highlighted;
+  std::vector<std::string> faults;
+  KeyboardPerson person(*qt);
+  person.on_window(kCaption, [](ui::Window& w) {
+    QTabBar* bar = dynamic_cast<QTabWidget*>(KeyboardPerson::widget(w, SHEET1))->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+  });
+  person.on_window(kCaption, [](ui::Window& w) { KeyboardPerson::click(w, EXPAND); });
+  person.on_window(kCaption, [&](ui::Window& w) { QTest::keyClick(tree(w), Qt::Key_End); });
+  person.on_window(kCaption, [&](ui::Window& w) { QTest::keyClick(tree(w), Qt::Key_Up); });
+  person.on_window(kCaption, [&](ui::Window& w) {
+    scrolled = tree(w)->verticalScrollBar()->value();
+    EXPECT_EQ(tree(w)->currentItem()->text(0), QString("P22_B.APP"));
+    KeyboardPerson::click(w, DELETE_2);
+  });
+  person.on_window(kCaption, [&](ui::Window& w) {
+    ui::qt::ListControl* shown = tree(w);
+    highlighted = shown->currentItem() != nullptr ? shown->currentItem()->text(0).toStdString() : "";
+    faults = ui::qt::test::list_faults(KeyboardPerson::view(w), KeyboardPerson::view(w)->grab().toImage(), shown);
+    EXPECT_GE(shown->verticalScrollBar()->value(), scrolled - 1) << "the view stayed where it stood";
+    KeyboardPerson::view(w)->close();
+  });
+  Main();
+
+  EXPECT_TRUE(person.all_done());
+  EXPECT_GT(scrolled, 0);
+  EXPECT_EQ(highlighted, "P22_C.APP");
+  EXPECT_EQ(faults, std::vector<std::string>{});
+  EXPECT_EQ(apps_on_file().size(), apps.size() - 1);
   EXPECT_TRUE(person.messages.empty());
 }
 

@@ -107,13 +107,13 @@ std::string app_name(char letter, int i) {
   return std::string(1, letter) + (i < 9 ? "0" : "") + std::to_string(i + 1) + ".APP";
 }
 
-// Forty applications, priorities 1 to 40: ?LIST shows nineteen at a time.
+// Forty applications, priorities 1 to 40, more than ?LIST shows at a time.
 // Real keys, wheel turns and scroll-bar actions reach every one, both ways,
-// the priority column stays red after every move, and "&Tag" after End
-// tags the last application.
+// each page holds the rows that fit below the heading, the priority column
+// stays red after every move, and "&Tag" after End tags the last
+// application.
 TEST_F(MainWindowTest, TheRealWindowsApplicationListReachesEveryApplication) {
   constexpr int kApps = 40;
-  constexpr int kPage = 19;
   std::vector<AppOnFile> apps;
   std::vector<std::string> names;
   for (int i = 0; i < kApps; ++i) {
@@ -125,21 +125,22 @@ TEST_F(MainWindowTest, TheRealWindowsApplicationListReachesEveryApplication) {
   std::unique_ptr<ui::qt::QtBackend> qt = ui::qt::test::offscreen_backend();
   ASSERT_NE(qt, nullptr);
   ui::qt::test::ListMover person(*qt, ui::qt::test::picture_folders(dir, "QVN_MAIN_WINDOW_PICTURES"), LIST, 3);
-  person.moves = ui::qt::test::standard_moves(kApps, kPage);
-  person.moves.push_back(
-      {"End", [](ui::qt::ListControl& l) { QTest::keyClick(&l, Qt::Key_End); }, kApps - kPage, kApps - 1});
-  person.moves.push_back({"a click on Tag",
-                          [](ui::qt::ListControl& l) {
-                            auto* view = dynamic_cast<ui::qt::WindowWidget*>(l.window());
-                            ASSERT_NE(view, nullptr);
-                            QTest::mouseClick(view->control_widget(BUTTON13), Qt::LeftButton);
-                          },
-                          kApps - kPage, kApps - 1});
+  person.moves_for = [](int page) {
+    std::vector<ui::qt::test::ListMove> moves = ui::qt::test::standard_moves(kApps, page);
+    moves.push_back({"End", [](ui::qt::ListControl& l) { QTest::keyClick(&l, Qt::Key_End); }, kApps - page, kApps - 1});
+    moves.push_back({"a click on Tag",
+                     [](ui::qt::ListControl& l) {
+                       auto* view = dynamic_cast<ui::qt::WindowWidget*>(l.window());
+                       ASSERT_NE(view, nullptr);
+                       QTest::mouseClick(view->control_widget(BUTTON13), Qt::LeftButton);
+                     },
+                     kApps - page, kApps - 1});
+    return moves;
+  };
   person.picture_name = "main_window_list_end.png";
   Main();
 
-  ui::qt::test::expect_moves(person, names, kPage,
-                             [](int place) { return ui::qt::test::thumb_by_place(place, kApps); });
+  ui::qt::test::expect_moves(person, names, [](int place) { return ui::qt::test::thumb_by_place(place, kApps); });
   for (size_t i = 1; i < person.sights.size(); ++i) {
     for (const std::vector<QColor>& row : person.sights[i].colours) EXPECT_EQ(row[1], QColor(255, 0, 0)) << i;
   }
@@ -149,11 +150,11 @@ TEST_F(MainWindowTest, TheRealWindowsApplicationListReachesEveryApplication) {
   EXPECT_TRUE(person.messages.empty());
 }
 
-// Thirty applications of the first project on the subsets tab: ?LIST:3
-// shows eleven at a time and reaches every one, both ways.
+// Thirty applications of the first project on the subsets tab, more than
+// ?LIST:3 shows at a time: it reaches every one, both ways, a page the rows
+// that fit below its heading.
 TEST_F(MainWindowTest, TheRealWindowsSubsetListReachesEveryApplicationOfTheProject) {
   constexpr int kApps = 30;
-  constexpr int kPage = 11;
   std::vector<AppOnFile> apps;
   std::vector<std::string> names;
   for (int i = 0; i < kApps; ++i) {
@@ -167,11 +168,10 @@ TEST_F(MainWindowTest, TheRealWindowsSubsetListReachesEveryApplicationOfTheProje
   ASSERT_NE(qt, nullptr);
   ui::qt::test::ListMover person(*qt, {dir}, LIST_3, 3);
   person.before = [](ui::Window& w) { w.user_choose_tab(SHEET1, TAB4); };
-  person.moves = ui::qt::test::standard_moves(kApps, kPage);
+  person.moves_for = [](int page) { return ui::qt::test::standard_moves(kApps, page); };
   Main();
 
-  ui::qt::test::expect_moves(person, names, kPage,
-                             [](int place) { return ui::qt::test::thumb_by_place(place, kApps); });
+  ui::qt::test::expect_moves(person, names, [](int place) { return ui::qt::test::thumb_by_place(place, kApps); });
   EXPECT_TRUE(person.messages.empty());
 }
 

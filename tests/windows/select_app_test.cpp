@@ -320,9 +320,10 @@ TEST_F(SelectAppTest, ALetterLocatesTheFileName) {
   };
   HeadlessUser user;
   user.then([&](WindowView& w) { w.select_row(kList, 2); });
-  for (const Step& step : {Step{'c', 2}, Step{'l', 3}, Step{'M', 4}, Step{'s', 5}}) {
+  const int shift = ui::key::Shift;
+  for (const Step& step : {Step{'C', 2}, Step{shift + 'L', 3}, Step{'M', 4}, Step{shift + 'S', 5}}) {
     user.then([&, step](WindowView& w) { w.press_key(kList, step.key); });
-    user.then([&, step](WindowView& w) { EXPECT_EQ(w.choice(kList), step.row) << static_cast<char>(step.key); });
+    user.then([&, step](WindowView& w) { EXPECT_EQ(w.choice(kList), step.row) << step.key; });
   }
   user.then([&](WindowView& w) { w.press(CLOSE); });
   blank_key_over({});

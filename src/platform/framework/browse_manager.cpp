@@ -13,9 +13,8 @@ namespace qvn::framework {
 
 namespace {
 
-// Dialog units of one list row and of the header line.
-constexpr int kRowHeight = 8;
-constexpr size_t kRowsWithoutHeight = 10;
+// Rows a page holds before the browse has its window.
+constexpr size_t kRowsWithoutWindow = 10;
 // Letters of a text key field that an alphabetic thumb step weighs.
 constexpr size_t kStepLetters = 4;
 // The character codes it tells apart: the blank and those above it.
@@ -26,8 +25,14 @@ constexpr size_t kCountLimit = 1000;
 
 char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
 
-bool is_locator_key(int keycode) {
-  return (keycode >= '0' && keycode <= '9') || (keycode >= 'A' && keycode <= 'Z') || (keycode >= 'a' && keycode <= 'z');
+// The character a key types into the locator: a digit, or a letter in the
+// case Shift gives it; 0 for a key that types none.
+char locator_char(int keycode) {
+  if (keycode >= '0' && keycode <= '9') return static_cast<char>(keycode);
+  if (keycode >= 'A' && keycode <= 'Z') return static_cast<char>(keycode - 'A' + 'a');
+  const int unshifted = keycode - ui::key::Shift;
+  if (unshifted >= 'A' && unshifted <= 'Z') return static_cast<char>(unshifted);
+  return 0;
 }
 
 }  // namespace
@@ -389,15 +394,28 @@ std::vector<char> BrowseManager::StepImage(const Sort& sort, double value) const
   return image;
 }
 
-// By the step: the selected record's value between those of the view's
-// first and last records; by position: the records before it among all.
 int BrowseManager::ThumbPosition() {
   Sort* sort = CurrentSort();
   if (!sort || rows_.empty() || !view_) return 0;
+  const int place = SelectedPlace(*sort);
+  // Records of the same step value may lie beyond the page: the thumb
+  // stands at an end only while the page shows that end of the view.
+  if (place == 0 || place == 100) {
+    const ViewRecord& edge = place == 0 ? rows_.front().record : rows_.back().record;
+    const BrowseView::Point point{edge.image.data(), edge.pointer};
+    if (place == 0 && !view_->Backward(&point, 1).empty()) return 1;
+    if (place == 100 && !view_->Forward(&point, false, 1).empty()) return 99;
+  }
+  return place;
+}
+
+// By the step: the selected record's value between those of the view's
+// first and last records; by position: the records before it among all.
+int BrowseManager::SelectedPlace(const Sort& sort) {
   const int index = std::clamp(selected_, 1, static_cast<int>(rows_.size())) - 1;
   const ViewRecord& at = rows_[static_cast<size_t>(index)].record;
   const BrowseView::Point point{at.image.data(), at.pointer};
-  if (sort->step == ThumbStep::ByPosition) {
+  if (sort.step == ThumbStep::ByPosition) {
     // Counted up to a bound each way, so that a move over a large view
     // stays quick; beyond it the place is an estimate between the ends.
     const double before = static_cast<double>(view_->Backward(&point, kCountLimit).size());
@@ -407,10 +425,10 @@ int BrowseManager::ThumbPosition() {
   const std::vector<ViewRecord> first = view_->Forward(nullptr, false, 1);
   const std::vector<ViewRecord> last = view_->Backward(nullptr, 1);
   if (first.empty() || last.empty()) return 0;
-  const double low = StepValue(*sort, first.front().image.data());
-  const double high = StepValue(*sort, last.front().image.data());
+  const double low = StepValue(sort, first.front().image.data());
+  const double high = StepValue(sort, last.front().image.data());
   if (high <= low) return 0;
-  const double place = (StepValue(*sort, at.image.data()) - low) / (high - low);
+  const double place = (StepValue(sort, at.image.data()) - low) / (high - low);
   return std::clamp(static_cast<int>(std::lround(100 * place)), 0, 100);
 }
 
@@ -472,6 +490,12 @@ void BrowseManager::ResetFromBuffer() {
   from_buffer_ = true;
 }
 
+void BrowseManager::ResetFromRecord() {
+  if (!file_) return;
+  ResetFromBuffer();
+  anchor_pointer_ = file_->FILE->pointer();
+}
+
 bool BrowseManager::Enabled(int control) { return control != 0 && !window().is_disabled(control); }
 
 void BrowseManager::UpdateWindow() {
@@ -510,13 +534,8 @@ void BrowseManager::AskRecord(int request) {
     UpdateViewRecord();
   }
   int answer = manager_->Run(ProcedureNumber, request);
-  if (answer == response::Completed && (request == request::Insert || request == request::Change)) {
-    // The form leaves the stored record in the buffer; that record becomes the selected row.
-    const char* buffer = static_cast<const char*>(file_->BUFFER);
-    anchor_.assign(buffer, buffer + def().struct_size);
-    anchor_pointer_ = file_->FILE->pointer();
-    from_buffer_ = true;
-  }
+  // The form leaves the stored record in the buffer; that record becomes the selected row.
+  if (answer == response::Completed && (request == request::Insert || request == request::Change)) ResetFromRecord();
   manager_->Reset(true);
   window().select(ListControl);
 }
@@ -699,8 +718,8 @@ int BrowseManager::TakeListEvent() {
         AskRecord(request::Change);
       } else if (key == ui::key::MouseRight && PopupMenu) {
         Popup();
-      } else if (is_locator_key(key)) {
-        Locate(static_cast<char>(key));
+      } else if (const char c = locator_char(key); c != 0) {
+        Locate(c);
       }
       break;
     }
@@ -734,8 +753,8 @@ void BrowseManager::Open() {
   if (InsertControl) w.alert(ListControl, ui::key::Insert);
   if (DeleteControl) w.alert(ListControl, ui::key::Delete);
   if (ChangeControl) w.alert(ListControl, ui::key::CtrlEnter);
-  for (int key = '0'; key <= 'z'; ++key) {
-    if (is_locator_key(key)) w.alert(ListControl, key);
+  for (int key = '0'; key <= ui::key::Shift + 'Z'; ++key) {
+    if (locator_char(key) != 0) w.alert(ListControl, key);
   }
 }
 
@@ -771,13 +790,8 @@ bool BrowseManager::ResetRequired() {
 void BrowseManager::Update() { UpdateViewRecord(); }
 
 size_t BrowseManager::PageRows() const {
-  if (!manager_) return kRowsWithoutHeight;
-  int height = manager_->window().control(ListControl).at.h;
-  if (height <= 0) return kRowsWithoutHeight;
-  bool header =
-      std::any_of(format_.columns.begin(), format_.columns.end(), [](const ui::Column& c) { return c.has_header; });
-  int rows = (height - (header ? kRowHeight : 0)) / kRowHeight;
-  return static_cast<size_t>(std::max(rows, 1));
+  if (!manager_) return kRowsWithoutWindow;
+  return static_cast<size_t>(manager_->window().visible_rows(ListControl));
 }
 
 }  // namespace qvn::framework

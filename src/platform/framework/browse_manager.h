@@ -2,13 +2,13 @@
 // The browse manager: a list control of a window that shows records of one
 // file, page by page, in the order of one of its sort orders.
 //
-// The list queue holds about one page of rows (the visible rows of the
-// list, worked out from its height); scrolling reads on through the file
-// by key, so a list over a large file opens as fast as one over a small
-// file. The browse marks its list paged: the person's keys, wheel and
-// scroll bar reach it as scroll events (a row, a page, an end, the thumb
-// dragged), and after every move it sets where the thumb stands, by the
-// sort order's thumb step.
+// The list queue holds about one page of rows (the rows the list shows at
+// once below its heading); scrolling reads on through the file by key, so
+// a list over a large file opens as fast as one over a small file. The
+// browse marks its list paged: the person's keys, wheel and scroll bar
+// reach it as scroll events (a row, a page, an end, the thumb dragged),
+// and after every move it sets where the thumb stands, by the sort order's
+// thumb step; at an end only while the page shows that end of the view.
 //
 // Each row is made by SetQueueRecord from the record buffer: the queue
 // fields named with AddField, in queue order (one per column of the list
@@ -139,6 +139,9 @@ class BrowseManager : public WindowComponent {
   // The next refill positions the list at the record buffer's values
   // (nearest key position) instead of the highlighted row.
   void ResetFromBuffer();
+  // The next refill makes the record the file last read or stored the
+  // highlighted row, in its place on the highlighted row's line.
+  void ResetFromRecord();
 
   // An update request through the window manager's Run(ProcedureNumber,
   // request), then a refresh of the window.
@@ -167,7 +170,7 @@ class BrowseManager : public WindowComponent {
   size_t Records() const { return rows_.size(); }
   const BrowseEntry& Entry(size_t row) const { return rows_.at(row - 1).entry; }  // row from 1
   int Selected() const { return selected_; }
-  // Rows the list shows at once, from the list control's height.
+  // Rows the list shows at once (the window's visible_rows).
   size_t PageRows() const;
   bool SelectMode() const { return select_mode_; }
 
@@ -219,6 +222,8 @@ class BrowseManager : public WindowComponent {
   void Drag(int position);
   // Where the thumb stands for the selected row, 0 to 100.
   int ThumbPosition();
+  // The selected record's place in the view by the sort order's step, 0 to 100.
+  int SelectedPlace(const Sort& sort);
   // A record's place in the order by the thumb step: a number that grows
   // with the key; and the key image that stands at a number.
   double StepValue(const Sort& sort, const void* image) const;

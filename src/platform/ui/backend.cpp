@@ -93,6 +93,8 @@ void beep() { backend().beep(); }
 
 PreviewResult Backend::preview(const report::ReportDocument&, const PreviewDef&) { return {}; }
 
+int Backend::visible_rows(Window&, int) { return 0; }
+
 PreviewResult preview(const report::ReportDocument& document, const PreviewDef& def) {
   KeepLastError keep;
   return backend().preview(document, def);

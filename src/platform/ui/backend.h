@@ -80,6 +80,9 @@ class Backend {
   // Shows the pages in a print preview until the user prints them or
   // leaves. A backend with nobody to look leaves without printing.
   virtual PreviewResult preview(const report::ReportDocument& document, const PreviewDef& def);
+  // The rows of a list that show at once below its heading, as this backend
+  // lays the list out; 0 leaves them to the window (Window::visible_rows).
+  virtual int visible_rows(Window& w, int field);
 };
 
 // The backend in force. The program installs the Qt one; tests a headless

@@ -45,7 +45,12 @@ const char* event_name(Event e);
 
 // Key codes of the events that carry one (alert keys, the key that
 // accepted a control). Mouse buttons are keys too, as the language has it.
+// A key's code is the platform's virtual key code (a letter's is its
+// capital, a digit's the digit), plus a modifier's value for each held.
 namespace key {
+inline constexpr int Shift = 0x100;
+inline constexpr int Ctrl = 0x200;
+inline constexpr int Alt = 0x400;
 inline constexpr int None = 0;
 inline constexpr int MouseLeft = 1;
 inline constexpr int MouseRight = 2;

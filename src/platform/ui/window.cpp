@@ -9,6 +9,10 @@ namespace qvn::ui {
 
 namespace {
 
+// Dialog units of a list's line, and the rows of a list given no height.
+constexpr int kListLine = 8;
+constexpr int kRowsWithoutHeight = 10;
+
 // A variable holds a check box's or radio button's value.
 bool holds(const values::VarRef& var, std::string_view value) {
   if (var.numeric()) return var.get_number() == values::VarRef::parse_number(value);
@@ -160,6 +164,18 @@ std::vector<ListCell> Window::cells(int field, size_t row) const {
     out.push_back(std::move(cell));
   }
   return out;
+}
+
+int Window::visible_rows(int field) {
+  const Impl& m = *impl_;
+  if (!m.valid(field)) return 1;
+  if (const int laid_out = m.open ? backend().visible_rows(*this, field) : 0; laid_out > 0) return laid_out;
+  const int height = m.ctl(field).at.h;
+  if (height <= 0) return kRowsWithoutHeight;
+  const auto& format = m.formats[static_cast<size_t>(field - 1)];
+  const bool heading = format && std::any_of(format->columns.begin(), format->columns.end(),
+                                             [](const Column& c) { return c.has_header; });
+  return std::max((height - (heading ? kListLine : 0)) / kListLine, 1);
 }
 
 int Window::incomplete() {

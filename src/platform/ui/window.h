@@ -137,6 +137,10 @@ class Window {
   void list_changed(int field);
   // One cell per column of the row (0-based, as the list model counts).
   std::vector<ListCell> cells(int field, size_t row) const;
+  // The rows a list shows at once below its heading (PROP:Items), at least
+  // 1: as the backend lays the list out, or else from its height in dialog
+  // units, a row and the heading a line of 8 each.
+  int visible_rows(int field);
 
   // INCOMPLETE(): the first visible, enabled, required control (in field
   // order) that shows no text gets the focus; its field, 0 when none.

@@ -369,6 +369,40 @@ TEST_F(BrowseTest, PagesMoveThroughTheFileByKey) {
   run(browse, [&](ItemBrowse& b, ui::Window& w) { standard(b, w, 0); });
 }
 
+// A move of the person on ?LIST, and where it leaves the list.
+struct ListMove {
+  const char* what;
+  std::function<void(WindowView&)> act;
+  const char* first;     // first row shown afterwards
+  const char* selected;  // selected row afterwards
+  int thumb;
+};
+
+std::function<void(WindowView&)> press(int k) {
+  return [k](WindowView& v) { v.press_key("?LIST", k); };
+}
+std::function<void(WindowView&)> click(int row) {
+  return [row](WindowView& v) { v.select_row("?LIST", row); };
+}
+
+// The user makes each move in turn over twelve records, a page of five, and
+// looks at where it leaves the list each time.
+void script_moves(ui::HeadlessUser& user, ItemBrowse& browse, const ItemRec& rec, const std::vector<ListMove>& moves) {
+  for (const ListMove& m : moves) {
+    user.then([&m](WindowView& v) { m.act(v); });
+    user.then([&](WindowView& v) {
+      SCOPED_TRACE(m.what);
+      ASSERT_EQ(browse.Records(), kPage);
+      EXPECT_EQ(browse.names().front(), m.first);
+      EXPECT_EQ(browse.selected_name(), m.selected);
+      EXPECT_EQ(v.choice("?LIST"), browse.Selected());
+      EXPECT_EQ(rec.NAME.str(), m.selected);
+      EXPECT_EQ(v.thumb("?LIST"), m.thumb);
+    });
+  }
+  user.then([](WindowView& v) { v.close(); });
+}
+
 // The person's moves on a paged list, through the window's input (keys,
 // wheel, scroll bar), over twelve records a page of five shows: every
 // record is reached both ways, and the thumb stands by the sort order's
@@ -390,20 +424,11 @@ TEST_P(BrowsePagingTest, EveryMoveOfThePersonReachesTheWholeFile) {
   for (size_t i = 0; i < std::size(names); ++i) add(names[i], static_cast<int32_t>(10 * (i + 1)), 0);
   using ui::ScrollMove;
   namespace key = ui::key;
-  struct Move {
-    const char* what;
-    std::function<void(WindowView&)> act;
-    const char* first;     // first row shown afterwards
-    const char* selected;  // selected row afterwards
-    int thumb;
-  };
-  auto press = [](int k) { return [k](WindowView& v) { v.press_key("?LIST", k); }; };
   auto scroll = [](ScrollMove m) { return [m](WindowView& v) { v.scroll("?LIST", m); }; };
   auto wheel = [](int rows) { return [rows](WindowView& v) { v.wheel("?LIST", rows); }; };
   auto drag = [](int at) { return [at](WindowView& v) { v.drag_thumb("?LIST", at); }; };
-  auto click = [](int row) { return [row](WindowView& v) { v.select_row("?LIST", row); }; };
   // Thumbs: the selected record's place, 0 to 11, over 11.
-  const std::vector<Move> moves = {
+  const std::vector<ListMove> moves = {
       {"End", press(key::End), "H", "L", 100},
       {"Down at the last record", press(key::Down), "H", "L", 100},
       {"Home", press(key::Home), "a", "a", 0},
@@ -439,19 +464,7 @@ TEST_P(BrowsePagingTest, EveryMoveOfThePersonReachesTheWholeFile) {
   ui::HeadlessUser user;
   ItemBrowse browse(rec_);
   user.then([&](WindowView& v) { EXPECT_EQ(v.thumb("?LIST"), 0); });
-  for (const Move& m : moves) {
-    user.then([&](WindowView& v) { m.act(v); });
-    user.then([&](WindowView& v) {
-      SCOPED_TRACE(m.what);
-      ASSERT_EQ(browse.Records(), kPage);
-      EXPECT_EQ(browse.names().front(), m.first);
-      EXPECT_EQ(browse.selected_name(), m.selected);
-      EXPECT_EQ(v.choice("?LIST"), browse.Selected());
-      EXPECT_EQ(rec_.NAME.str(), m.selected);
-      EXPECT_EQ(v.thumb("?LIST"), m.thumb);
-    });
-  }
-  user.then([](WindowView& v) { v.close(); });
+  script_moves(user, browse, rec_, moves);
   run(browse, [&](ItemBrowse& b, ui::Window& w) {
     standard(b, w, c.key);
     b.SetThumbStep(c.step);
@@ -463,6 +476,36 @@ INSTANTIATE_TEST_SUITE_P(ThumbSteps, BrowsePagingTest,
                                            PagingStepCase{"AlphabeticOverTheName", 0, ThumbStep::Alphabetic},
                                            PagingStepCase{"NumericOverTheGroup", 1, ThumbStep::Numeric}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The first three records share the lowest group and the last three the
+// highest: by the group's step the thumb stands at an end only while the
+// page shows that end of the file, never while a record lies beyond it.
+TEST_F(BrowseTest, TheThumbStandsAtAnEndOnlyWhileThePageShowsThatEnd) {
+  const char* names[] = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l"};
+  const int32_t groups[] = {10, 10, 10, 40, 50, 60, 70, 80, 90, 120, 120, 120};
+  for (size_t i = 0; i < std::size(names); ++i) add(names[i], groups[i], 0);
+  namespace key = ui::key;
+  const std::vector<ListMove> moves = {
+      {"a click on the second row", click(2), "a", "b", 0},
+      {"a click on the last row", click(5), "a", "e", 36},
+      {"Down at the last row", press(key::Down), "b", "f", 45},
+      {"a click on the first row, a record above it", click(1), "b", "b", 1},
+      {"Up at the first row", press(key::Up), "a", "a", 0},
+      {"End", press(key::End), "h", "l", 100},
+      {"a click on the fourth row", click(4), "h", "k", 100},
+      {"a click on the first row", click(1), "h", "h", 64},
+      {"Up at the first row", press(key::Up), "g", "g", 55},
+      {"a click on the last row, a record below it", click(5), "g", "k", 99},
+      {"Down at the last row", press(key::Down), "h", "l", 100},
+  };
+  ui::HeadlessUser user;
+  ItemBrowse browse(rec_);
+  script_moves(user, browse, rec_, moves);
+  run(browse, [&](ItemBrowse& b, ui::Window& w) {
+    standard(b, w, 1);
+    b.SetThumbStep(ThumbStep::Numeric);
+  });
+}
 
 // A list the program fills itself is not paged: the keys of a browse keep
 // their own meaning there, and its scroll bar is the list's own.
@@ -1072,24 +1115,31 @@ TEST_F(BrowseTest, TheLocatorMovesToTheFirstRecordFromTheTypedLetterInEitherCase
   add_names({"Alpha", "Bravo", "Charlie", "Delta", "Echo", "Foxtrot", "Golf", "Hotel", "India"});
   ui::HeadlessUser user;
   ItemBrowse browse(rec_);
-  user.then([](WindowView& v) { v.press_key("?LIST", 'g'); });
+  // A letter's key types it small; with Shift, a capital.
+  user.then([](WindowView& v) { v.press_key("?LIST", 'G'); });
   user.then([&](WindowView& v) {
     EXPECT_EQ(browse.selected_name(), "Golf");
     EXPECT_EQ(rec_.NAME, "Golf");
     v.select_row("?LIST", 2);
-    v.press_key("?LIST", 'F');
+    v.press_key("?LIST", ui::key::Shift + 'F');
   });
   user.then([&](WindowView& v) {
     // The selected row already starts with the letter: the list stays.
     EXPECT_EQ(browse.selected_name(), "Foxtrot");
-    v.press_key("?LIST", 'c');
+    v.press_key("?LIST", ui::key::Shift + 'C');
   });
   user.then([&](WindowView& v) {
     EXPECT_EQ(browse.selected_name(), "Charlie");
-    v.press_key("?LIST", 'z');
+    v.press_key("?LIST", 'Z');
   });
   user.then([&](WindowView& v) {
     EXPECT_EQ(browse.selected_name(), "India");
+    v.select_row("?LIST", 1);
+    // F1, which types no letter ("p" is another key's code).
+    v.press_key("?LIST", 0x70);
+  });
+  user.then([&](WindowView& v) {
+    EXPECT_EQ(v.choice("?LIST"), 1);
     v.close();
   });
   run(browse, [&](ItemBrowse& b, ui::Window& w) { standard(b, w, 0); });

@@ -2,6 +2,8 @@
 
 #include <QtGui/QKeyEvent>
 
+#include "platform/ui/event.h"
+
 namespace qvn::ui::qt {
 
 namespace {
@@ -45,9 +47,9 @@ int key_code(const QKeyEvent& event) {
   if (vk == 0) return 0;
   int code = vk;
   const Qt::KeyboardModifiers m = event.modifiers();
-  if (m & Qt::ShiftModifier) code |= 0x100;
-  if (m & Qt::ControlModifier) code |= 0x200;
-  if (m & Qt::AltModifier) code |= 0x400;
+  if (m & Qt::ShiftModifier) code |= key::Shift;
+  if (m & Qt::ControlModifier) code |= key::Ctrl;
+  if (m & Qt::AltModifier) code |= key::Alt;
   return code;
 }
 

@@ -119,6 +119,7 @@ ListControl::ListControl(const ListFormat& format, const DialogUnits& units, boo
     const Column& col = format_.columns[static_cast<size_t>(c)];
     header()->setSectionResizeMode(c, col.resizable ? QHeaderView::Interactive : QHeaderView::Fixed);
     header()->resizeSection(c, units.x(col.width));
+    last_width_ = units.x(col.width);
   }
 
   connect(this, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item, QTreeWidgetItem*) {
@@ -144,15 +145,20 @@ void ListControl::show_rows(const std::vector<std::vector<ListCell>>& rows, cons
   if (!same_rows(rows, rows_) || icons != icons_) {
     rows_ = rows;
     icons_ = icons;
+    const int scroll = verticalScrollBar()->value();
     rebuild();
+    apply_levels();
+    // The view stays where it stood, once the new rows are laid out with
+    // their levels; the highlighted row comes into view when it is shown.
+    executeDelayedItemsLayout();
+    verticalScrollBar()->setValue(scroll);
+  } else {
+    apply_levels();
   }
-  apply_levels();
   following_ = false;
 }
 
 void ListControl::rebuild() {
-  const int scroll = verticalScrollBar()->value();
-  const int current = current_row();
   clear();
   items_.clear();
   items_.reserve(rows_.size());
@@ -209,9 +215,6 @@ void ListControl::rebuild() {
     parents.push_back({level, item});
   }
   addTopLevelItems(top);
-  if (current > 0 && static_cast<size_t>(current) <= items_.size())
-    setCurrentItem(items_[static_cast<size_t>(current) - 1]);
-  verticalScrollBar()->setValue(scroll);
 }
 
 void ListControl::apply_levels() {
@@ -257,7 +260,7 @@ void ListControl::show_paged(bool paged, int thumb) {
     } else {
       delete pager_;
       pager_ = nullptr;
-      setViewportMargins(0, 0, 0, 0);
+      updateGeometries();
       setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     }
     scheduleDelayedItemsLayout();
@@ -267,9 +270,28 @@ void ListControl::show_paged(bool paged, int thumb) {
   fit_rows();
 }
 
-// A page's rows are as high as a line of dialog units, less where the
-// header and frame leave too little room for them all: the whole page
-// shows without the view scrolling.
+int ListControl::rows_that_fit() const {
+  const int frame = frameWidth();
+  // The heading as tall as the view makes it.
+  const QHeaderView* heading = header();
+  const int heading_height =
+      heading->isHidden()
+          ? 0
+          : std::min(std::max(heading->minimumHeight(), heading->sizeHint().height()), heading->maximumHeight());
+  // The columns as wide as they are set, the last one without the stretch
+  // that fills the rows' width.
+  const int last = heading->count() - 1;
+  const int columns = last < 0 ? 0 : heading->length() - heading->sectionSize(last) + last_width_;
+  const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+  int room = height() - 2 * frame - heading_height;
+  if (columns > width() - 2 * frame - bar) room -= horizontalScrollBar()->sizeHint().height();
+  return std::max(room / row_height_, 1);
+}
+
+// A page's rows are as high as a line of dialog units. Where the room
+// shrinks after the page was counted (a column widened until the
+// horizontal bar shows), they grow shorter: the whole page still shows
+// without the view scrolling.
 void ListControl::fit_rows() {
   auto* delegate = static_cast<CellDelegate*>(itemDelegate());
   if (pager_ == nullptr) {
@@ -297,15 +319,23 @@ void ListControl::pager_action(int action) {
   }
 }
 
-// The scroll bar stands where the view's own would, beside the rows.
+// The scroll bar stands where the view's own would, beside the rows and
+// below the heading, above a horizontal bar.
 void ListControl::place_pager() {
   if (pager_ == nullptr) return;
   const int width = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, pager_);
-  setViewportMargins(0, 0, width, 0);
-  // From the header's top down to the rows' bottom, above a horizontal bar.
-  const QRect inside = contentsRect();
-  const int bottom = viewport()->geometry().bottom();
-  pager_->setGeometry(inside.right() - width + 1, inside.top(), width, std::max(bottom - inside.top() + 1, 1));
+  const QMargins margins = viewportMargins();
+  if (margins.right() != width) setViewportMargins(margins.left(), margins.top(), width, margins.bottom());
+  const QRect rows = viewport()->geometry();
+  pager_->setGeometry(rows.right() + 1, rows.top(), width, std::max(rows.height(), 1));
+}
+
+// The view keeps its heading in the viewport's top margin and sets all the
+// margins afresh whenever it lays itself out; the scroll bar takes the
+// right margin back after it.
+void ListControl::updateGeometries() {
+  QTreeWidget::updateGeometries();
+  place_pager();
 }
 
 void ListControl::resizeEvent(QResizeEvent* event) {

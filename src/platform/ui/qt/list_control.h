@@ -42,6 +42,10 @@ class ListControl final : public QTreeWidget {
   // wheel's, go to on_scroll: the view itself never scrolls.
   void show_paged(bool paged, int thumb);
   QScrollBar* pager() const { return pager_; }
+  // Rows of a line's height that fit below the heading, beside the scroll
+  // bar and above a horizontal one, as the view will lay itself out: the
+  // window may ask before the list was ever shown.
+  int rows_that_fit() const;
 
   int row_of(const QTreeWidgetItem* item) const;  // 1-based, 0 for none
   QTreeWidgetItem* item_of(int row) const;        // nullptr when out of range
@@ -60,6 +64,7 @@ class ListControl final : public QTreeWidget {
   void wheelEvent(QWheelEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   bool viewportEvent(QEvent* event) override;
+  void updateGeometries() override;
 
  private:
   void rebuild();
@@ -76,6 +81,7 @@ class ListControl final : public QTreeWidget {
   std::vector<QTreeWidgetItem*> items_;
   bool following_ = false;
   int row_height_;
+  int last_width_ = 0;  // the last column's own width, without its stretch
   QScrollBar* pager_ = nullptr;
   int thumb_ = 0;       // where the window puts the thumb
   int wheel_rest_ = 0;  // wheel turns short of a notch, in eighths of a degree

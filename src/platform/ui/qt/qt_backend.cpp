@@ -30,6 +30,7 @@
 #include "platform/core/clock.h"
 #include "platform/ui/close_signals.h"
 #include "platform/ui/folder_watch.h"
+#include "platform/ui/qt/list_control.h"
 #include "platform/ui/qt/pictures.h"
 #include "platform/ui/qt/report_painter.h"
 #include "platform/ui/qt/window_widget.h"
@@ -297,6 +298,12 @@ void QtBackend::repaint_only() {
   for (auto& [window, v] : impl_->views) {
     if (v != nullptr) v->set_input_blocked(false);
   }
+}
+
+int QtBackend::visible_rows(Window& w, int field) {
+  WindowWidget* v = impl_->view(w);
+  const auto* list = v == nullptr ? nullptr : dynamic_cast<const ListControl*>(v->control_widget(field));
+  return list == nullptr ? 0 : list->rows_that_fit();
 }
 
 void QtBackend::to_front(Window& w) {

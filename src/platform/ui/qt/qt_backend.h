@@ -40,6 +40,8 @@ class QtBackend final : public Backend {
   // QPrintPreviewDialog over a Letter page; its Print button offers the
   // printers there are (with none, printing to a PDF file) and the pages.
   PreviewResult preview(const report::ReportDocument& document, const PreviewDef& def) override;
+  // The rows of a line's height that fit below the list's heading.
+  int visible_rows(Window& w, int field) override;
 
   // Writes a PNG picture of the window as it shows now; false when the
   // window is not open here or the file cannot be written.

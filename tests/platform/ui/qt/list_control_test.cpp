@@ -4,6 +4,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QHeaderView>
 
+#include "layout_faults.h"
 #include "list_moves.h"
 #include "platform/ui/qt/list_control.h"
 #include "platform/ui/qt/pictures.h"
@@ -41,7 +42,6 @@ TEST_F(ListControlTest, ColumnsTakeWidthAlignmentAndHeaderFromTheFormat) {
   ASSERT_NE(list, nullptr);
   const DialogUnits& du = view(w)->units();
   ASSERT_EQ(list->columnCount(), 4);
-  EXPECT_TRUE(list->header()->isVisible());
   const int widths[] = {10, 11, 71};
   for (int c = 0; c < 3; ++c) EXPECT_EQ(list->header()->sectionSize(c), du.x(widths[c])) << c;
   EXPECT_EQ(list->headerItem()->text(2), QString("Path"));
@@ -133,6 +133,92 @@ TEST_F(ListControlTest, SelectingAndDoubleClickingRowsBecomeEvents) {
   EXPECT_EQ(list->current_row(), 2);
 }
 
+// Where the heading stands, as a person sees it: its middle is the
+// heading's (not a row's), its foot above the first row, and nothing is
+// wrong in the list (list_faults), paged or not.
+void expect_heading_above_rows(WindowWidget* view, ListControl* list) {
+  const QRect heading = list->header()->geometry();
+  ASSERT_GT(heading.height(), 0);
+  QWidget* under = list->childAt(heading.center());
+  EXPECT_TRUE(under == list->header() || list->header()->isAncestorOf(under)) << "a row covers the heading";
+  ASSERT_GT(list->rows_shown(), 0);
+  const QRect first = list->visualItemRect(list->item_of(1)).translated(list->viewport()->pos());
+  EXPECT_LT(heading.bottom(), first.top());
+  EXPECT_EQ(list_faults(view, view->grab().toImage(), list), std::vector<std::string>{});
+}
+
+TEST_F(ListControlTest, EveryListShowsItsHeadingAboveItsRows) {
+  Window& w = open_sample();
+  int looked_at = 0;
+  for (const char* tab : {"?TAB1", "?TAB4"}) {
+    w.select(w.field(tab));
+    for (const char* equate : {"?LIST", "?LIST:2", "?LIST:3"}) {
+      auto* list = widget<ListControl>(w, equate);
+      ASSERT_NE(list, nullptr);
+      if (!list->isVisible()) continue;
+      ++looked_at;
+      for (const bool paged : {false, true}) {
+        SCOPED_TRACE(std::string(equate) + (paged ? ", paged" : ""));
+        w.state(w.field(equate)).paged = paged;
+        w.list_changed(w.field(equate));
+        QCoreApplication::processEvents();
+        expect_heading_above_rows(view(w), list);
+      }
+    }
+  }
+  EXPECT_EQ(looked_at, 3) << "each list on its tab";
+}
+
+// The rows a paged list says fit before it was ever shown are those its
+// rows' area holds once shown: a line of dialog units each, below its
+// heading and above a horizontal bar where its columns are wider than it.
+TEST_F(ListControlTest, APagedListCountsTheRowsThatFitBelowItsHeading) {
+  struct Case {
+    const char* what;
+    const char* format;
+    bool heading;
+    bool horizontal_bar;
+  };
+  const std::vector<Case> cases = {
+      {"a heading", "40L~Name~@s20@40R~Size~@n5@", true, false},
+      {"a heading over columns wider than the list", "100L~Name~@s20@100R~Size~@n5@", true, true},
+      {"no heading", "40L@s20@40R@n5@", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    VectorListModel rows;
+    for (int r = 0; r < 40; ++r) rows.data().push_back({"Row " + std::to_string(r), std::to_string(r)});
+    WindowDef def;
+    def.caption = "Lists";
+    def.at = {0, 0, 120, 120};
+    def.hidden_at_start = true;
+    def.modal = false;
+    ControlDef list = control("?LIST", ControlKind::List, {4, 4, 100, 101});
+    list.format = c.format;
+    list.vscroll = true;
+    def.controls.push_back(list);
+    Window& w = open(def);
+    const int field = w.field("?LIST");
+    w.set_list(field, &rows);
+    w.state(field).paged = true;
+    w.list_changed(field);
+    auto* shown = widget<ListControl>(w, field);
+    ASSERT_NE(shown, nullptr);
+    const int counted = w.visible_rows(field);
+
+    w.set_hidden(false);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(shown->isVisible());
+    EXPECT_EQ(shown->horizontalScrollBar()->isVisible(), c.horizontal_bar);
+    const int line = view(w)->units().y(8);
+    EXPECT_EQ(counted, shown->viewport()->height() / line);
+    EXPECT_EQ(w.visible_rows(field), counted);
+    EXPECT_EQ(shown->header()->isVisible(), c.heading);
+    if (c.heading) expect_heading_above_rows(view(w), shown);
+    w.close();
+  }
+}
+
 // A list a browse pages hides the view's own scroll bar and shows one of
 // its own; its keys past the rows, the wheel and that bar reach the window
 // as the browse's scroll events. Unmarked, it is an ordinary list again.
@@ -210,6 +296,48 @@ TEST_F(ListControlTest, TreeRowsNestByLevelAndNegativeLevelsShowCollapsed) {
   EXPECT_EQ(warehouse->childIndicatorPolicy(), QTreeWidgetItem::DontShowIndicatorWhenChildless);
   EXPECT_FALSE(root->icon(0).isNull());
   EXPECT_FALSE(accounting->child(0)->icon(0).isNull());
+}
+
+// Forty projects of two applications each, every one expanded: far more
+// lines than the tree shows. The program highlights a line far down, then
+// rebuilds the tree without that line, the highlight staying on its row:
+// the view stays down there, with the highlighted line in sight.
+TEST_F(ListControlTest, ARebuiltTreeKeepsItsHighlightedLineInSight) {
+  Window& w = open_sample();
+  const int field = w.field("?RELTREE");
+  w.select(w.field("?TAB2"));
+  auto& lines = sample_.tree.data();
+  lines.resize(1);
+  for (int p = 0; p < 40; ++p) {
+    const std::string n = std::to_string(p);
+    lines.push_back({"Project " + n, "-1", "-1", "-1", "-1", "1", "1"});
+    for (const char* app : {"A.APP", "B.APP"}) lines.push_back({"P" + n + app, "-1", "-1", "-1", "-1", "3", "2"});
+  }
+  w.list_changed(field);
+  w.select(field, 111);
+  drain(w);
+  // The window waits for the person: the view lays itself out.
+  QCoreApplication::processEvents();
+  auto* tree = widget<ListControl>(w, "?RELTREE");
+  ASSERT_EQ(tree->rows_shown(), 121);
+  // The line's whole height shows in the rows' area.
+  auto in_sight = [tree](int row) {
+    const QRect line = tree->visualItemRect(tree->item_of(row));
+    return line.height() > 0 && line.top() >= 0 && line.bottom() < tree->viewport()->height();
+  };
+  ASSERT_EQ(tree->item_of(111)->text(0), QString("P36A.APP"));
+  ASSERT_TRUE(in_sight(111));
+  const int first_shown = tree->row_of(tree->itemAt(2, 2));
+
+  lines.erase(lines.begin() + 110);
+  w.list_changed(field);
+  drain(w);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(tree->rows_shown(), 120);
+  EXPECT_EQ(tree->current_row(), 111);
+  EXPECT_EQ(tree->item_of(111)->text(0), QString("P36B.APP"));
+  EXPECT_TRUE(in_sight(111)) << "the highlighted line";
+  EXPECT_GE(tree->row_of(tree->itemAt(2, 2)), first_shown - 1) << "the view stayed where it stood";
 }
 
 TEST_F(ListControlTest, ExpandersBecomeExpandedAndContractedEvents) {

@@ -3,10 +3,12 @@
 // window by real input, one move at each wait of the window: keys pressed
 // on the list widget, the wheel turned over its rows, its scroll bar's
 // actions. After each move the person notes what the widgets show: the
-// rows' texts in one column, the selected row, the scroll bar's thumb, and
-// whether the view scrolled itself. The moves of every paged list are
-// listed once here (standard_moves), with where each leaves the list, by
-// the records' place in the list's order.
+// rows' texts in one column, the selected row, the scroll bar's thumb,
+// whether the view scrolled itself, how many rows of a line's height the
+// rows' area below the heading holds, and what looks wrong in the list
+// (list_faults). The moves of every paged list are listed once here
+// (standard_moves), with where each leaves the list, by the records' place
+// in the list's order, for the page the list shows when the window opens.
 
 #include <QtGui/QWheelEvent>
 #include <QtTest/QTest>
@@ -19,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "layout_faults.h"
 #include "picture_backend.h"
 #include "platform/ui/qt/list_control.h"
 #include "window_view.h"
@@ -40,6 +43,10 @@ struct ListSight {
   int view_scroll = 0;                          // the view's own scroll position: stays 0
   std::vector<std::vector<std::string>> cells;  // per row, the text of each column
   std::vector<std::vector<QColor>> colours;     // per row, the foreground of each column
+  int fit = 0;                                  // rows of a line's height the rows' area holds
+  std::vector<int> heights;                     // per row, its height on the screen
+  int line = 0;                                 // a line of the window's dialog units
+  std::vector<std::string> faults;              // what list_faults finds
 };
 
 inline void press(ListControl& l, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
@@ -107,6 +114,33 @@ inline std::vector<ListMove> standard_moves(int records, int page) {
   };
 }
 
+// What the list shows now, with the texts of column `column`.
+inline ListSight look_at(ListControl& l, int column) {
+  ListSight s;
+  for (int row = 1; row <= l.rows_shown(); ++row) {
+    QTreeWidgetItem* item = l.item_of(row);
+    s.texts.push_back(item->text(column).trimmed().toStdString());
+    std::vector<std::string> cells;
+    std::vector<QColor> colours;
+    for (int c = 0; c < l.columnCount(); ++c) {
+      cells.push_back(item->text(c).trimmed().toStdString());
+      colours.push_back(item->foreground(c).color());
+    }
+    s.cells.push_back(cells);
+    s.colours.push_back(colours);
+    s.heights.push_back(l.visualItemRect(item).height());
+  }
+  s.selected = l.current_row();
+  s.thumb = l.pager() != nullptr ? l.pager()->value() : -1;
+  s.view_scroll = l.verticalScrollBar()->value();
+  if (auto* view = dynamic_cast<WindowWidget*>(l.window()); view != nullptr) {
+    s.line = view->units().y(8);
+    s.fit = l.viewport()->height() / s.line;
+    s.faults = list_faults(view, view->grab().toImage(), &l);
+  }
+  return s;
+}
+
 // Looks at the window when it first waits (`before`, then the first move),
 // makes one move at each wait after that and notes what the list shows,
 // and closes the window once every move was made.
@@ -116,7 +150,10 @@ class ListMover : public PictureBackend {
   ListMover(QtBackend& qt, std::vector<std::filesystem::path> folders, int list, int column)
       : PictureBackend(qt, std::move(folders)), list_(list), column_(column) {}
 
+  // The moves, made at the first look for the rows the list shows then (its page).
+  std::function<std::vector<ListMove>(int page)> moves_for;
   std::vector<ListMove> moves;
+  int page = 0;
   std::vector<ListSight> sights;  // the first before any move, then one a move
   // Runs when the window first waits, before any move (a tab chosen, say).
   std::function<void(Window&)> before;
@@ -136,7 +173,11 @@ class ListMover : public PictureBackend {
       w.close();
       return;
     }
-    sights.push_back(look(*l));
+    sights.push_back(look_at(*l, column_));
+    if (sights.size() == 1 && moves_for) {
+      page = l->rows_shown();
+      moves = moves_for(page);
+    }
     if (next_ < moves.size()) {
       moves[next_++].act(*l);
       return;
@@ -151,26 +192,6 @@ class ListMover : public PictureBackend {
     return v == nullptr ? nullptr : dynamic_cast<ListControl*>(v->control_widget(list_));
   }
 
-  ListSight look(ListControl& l) const {
-    ListSight s;
-    for (int row = 1; row <= l.rows_shown(); ++row) {
-      QTreeWidgetItem* item = l.item_of(row);
-      s.texts.push_back(item->text(column_).trimmed().toStdString());
-      std::vector<std::string> cells;
-      std::vector<QColor> colours;
-      for (int c = 0; c < l.columnCount(); ++c) {
-        cells.push_back(item->text(c).trimmed().toStdString());
-        colours.push_back(item->foreground(c).color());
-      }
-      s.cells.push_back(cells);
-      s.colours.push_back(colours);
-    }
-    s.selected = l.current_row();
-    s.thumb = l.pager() != nullptr ? l.pager()->value() : -1;
-    s.view_scroll = l.verticalScrollBar()->value();
-    return s;
-  }
-
   int list_;
   int column_;
   size_t next_ = 0;
@@ -181,17 +202,30 @@ inline int thumb_by_place(int place, int records) {
   return static_cast<int>(std::lround(100.0 * place / (records - 1)));
 }
 
-// Each sight after a move shows the page its move leaves, in order, with
-// its selected row, and the thumb that `thumb_of` gives for the selected
-// record (without it: 0 at the first record, 100 at the last); the view
-// itself never scrolled.
-inline void expect_moves(const ListMover& m, const std::vector<std::string>& all, int page,
+// The list shows as many rows, a line high each, as its rows' area holds
+// below the heading, and nothing looks wrong in it.
+inline void expect_full_page(const ListSight& s) {
+  EXPECT_EQ(static_cast<int>(s.texts.size()), s.fit) << "rows shown against rows that fit";
+  EXPECT_EQ(s.heights, std::vector<int>(s.texts.size(), s.line));
+  EXPECT_EQ(s.faults, std::vector<std::string>{});
+}
+
+// The list opened showing a full page, and each sight after a move shows
+// a full page, the one its move leaves, in order, with its selected row,
+// and the thumb that `thumb_of` gives for the selected record (without it:
+// 0 at the first record, 100 at the last); the view itself never scrolled.
+inline void expect_moves(const ListMover& m, const std::vector<std::string>& all,
                          const std::function<int(int)>& thumb_of = {}) {
   ASSERT_EQ(m.sights.size(), m.moves.size() + 1);
+  const int page = m.page;
+  ASSERT_GT(page, 5);
+  ASSERT_GT(static_cast<int>(all.size()), 2 * page);
+  expect_full_page(m.sights.front());
   for (size_t i = 0; i < m.moves.size(); ++i) {
     const ListMove& move = m.moves[i];
     const ListSight& s = m.sights[i + 1];
     SCOPED_TRACE(move.what);
+    expect_full_page(s);
     const std::vector<std::string> shown(all.begin() + move.first, all.begin() + move.first + page);
     EXPECT_EQ(s.texts, shown);
     EXPECT_EQ(s.selected, move.selected - move.first + 1);

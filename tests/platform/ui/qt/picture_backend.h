@@ -86,6 +86,7 @@ class PictureBackend : public Backend {
   void refresh(Window& w, int field) override { qt_.refresh(w, field); }
   void repaint_only() override { qt_.repaint_only(); }
   void to_front(Window& w) override { qt_.to_front(w); }
+  int visible_rows(Window& w, int field) override { return qt_.visible_rows(w, field); }
   int message(const MessageBoxDef& box) override {
     messages.push_back(box.text);
     return answer_without_choice(box);
