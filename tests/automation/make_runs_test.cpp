@@ -14,7 +14,7 @@
 
 #include "platform/ui/close_signals.h"
 #include "runs_fixture.h"
-#include "support/full_disk.h"
+#include "support/disk_faults.h"
 
 namespace qvn::automation::testing {
 

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
@@ -36,6 +37,28 @@ pid_t scratch_owner(std::string_view name) {
   pid_t pid = 0;
   auto [p, ec] = std::from_chars(name.data(), name.data() + dash, pid);
   return ec == std::errc() && p == name.data() + dash && pid > 0 ? pid : 0;
+}
+
+// A super-journal, which SQLite makes beside the session's scratch file
+// ("<scratch>-mj...") in a commit over several data files, names the
+// rollback journals of those files. True when one of them is still there:
+// the reader of that file needs the super-journal to roll the file back,
+// and SQLite removes it itself once they are all played back.
+bool journals_wait_for(int folder_fd, const char* name) {
+  if (std::string_view(name).find("-mj") == std::string_view::npos) return false;
+  const int fd = ::openat(folder_fd, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  std::string names;
+  char buf[4096];
+  ssize_t n;
+  while ((n = ::read(fd, buf, sizeof buf)) > 0) names.append(buf, static_cast<size_t>(n));
+  ::close(fd);
+  for (size_t start = 0; start < names.size();) {
+    const size_t end = std::min(names.find('\0', start), names.size());
+    if (end > start && ::access(names.substr(start, end - start).c_str(), F_OK) == 0) return true;
+    start = end + 1;
+  }
+  return false;
 }
 
 // Sweeps each folder once per process: later sessions only find what this
@@ -74,6 +97,9 @@ void remove_stale_scratch(const std::string& folder) {
     if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
     // A process of another user answers EPERM: it is alive.
     if (::kill(owner, 0) == 0 || errno != ESRCH) continue;
+    // Removed while a journal it names is there, the commit would count as
+    // done in the files it had written and be undone in the others.
+    if (journals_wait_for(fd, entry->d_name)) continue;
     stale.emplace_back(entry->d_name);
   }
   for (const std::string& name : stale) ::unlinkat(fd, name.c_str(), 0);

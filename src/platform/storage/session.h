@@ -92,7 +92,8 @@ class Session {
 // The folder the scratch files go to: QVN_SCRATCH_DIR, else TMPDIR, else /tmp.
 std::string scratch_folder();
 // Removes from `folder` the scratch files of this user's sessions whose
-// process is gone, with their journals.
+// process is gone, with their journals; a super-journal stays while a
+// journal it names is there.
 void remove_stale_scratch(const std::string& folder);
 
 }  // namespace qvn::storage::detail

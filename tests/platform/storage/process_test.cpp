@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "storage_test_support.h"
+#include "support/disk_faults.h"
 
 namespace qvn::storage::testing {
 namespace {
@@ -243,6 +244,80 @@ TEST(ScratchFiles, TheNextSessionRemovesThoseOfEndedProcessesOnly) {
   // A session ends with the thread's last open file, and takes its scratch file along.
   ASSERT_EQ(log.close(), 0);
   EXPECT_TRUE(names_in(scratch, scratch_prefix(getpid())).empty());
+}
+
+// A commit over two files killed after it wrote the first and before the
+// second leaves both files' journals behind, joined by a super-journal among
+// the killed process's scratch files. The next process's sweep of those
+// files leaves the super-journal while the journals are there, so that both
+// files are rolled back: the project and its applications are as they were
+// before the commit, not the project gone while its applications still name
+// it. Once both are rolled back, nothing of the killed process is left.
+TEST(ScratchFiles, ACommitKilledBetweenTwoFilesIsUndoneInBothByTheNextProcess) {
+  TempDir dir;
+  FixedString<64> projects_name;
+  FixedString<64> apps_name;
+  projects_name = dir.file("PROJECTS.TPS");
+  apps_name = dir.file("APPS.TPS");
+  const FileDef pdef = projects_def(projects_name);
+  const FileDef adef = apps_def(apps_name);
+  ProjectRecord prec{};
+  AppRecord arec{};
+  RecordFile projects(pdef, &prec);
+  RecordFile apps(adef, &arec);
+  ASSERT_EQ(projects.create(), 0);
+  ASSERT_EQ(apps.create(), 0);
+  constexpr int kApps = 40;
+
+  Child writer(dir.path(), [&](Child& me) {
+    const test_support::KilledMidCommit killed("APPS.TPS");
+    ProjectRecord cprec{};
+    AppRecord carec{};
+    RecordFile cprojects(pdef, &cprec);
+    RecordFile capps(adef, &carec);
+    if (cprojects.open() != 0 || capps.open() != 0) return;
+    cprec.projectname = "Accounting";
+    cprec.p_ref = 1;
+    if (cprojects.add() != 0) return;
+    for (int i = 1; i <= kApps; ++i) {
+      if (add_app(capps, carec, "APP" + std::to_string(i) + ".APP", "/work/", 1, 1) != 0) return;
+    }
+    me.send(1);
+    // The project goes, and its applications no longer name it.
+    Transaction transaction;
+    if (transaction.start(1, {&cprojects, &capps}) != 0) return;
+    cprec.p_ref = 1;
+    if (cprojects.get(pdef.keys[1]) != 0 || cprojects.erase() != 0) return;
+    if (capps.set_order_file() != 0) return;
+    while (capps.next() == 0) {
+      carec.p_ref = 0;
+      if (capps.put() != 0) return;
+    }
+    transaction.commit();
+    me.send(2);
+  });
+  ASSERT_TRUE(writer.started());
+  int32_t v = 0;
+  ASSERT_TRUE(writer.receive(&v));
+  ASSERT_EQ(v, 1);
+  EXPECT_FALSE(writer.receive(&v)) << "killed in the commit";
+  const pid_t writer_pid = writer.pid();
+  writer.kill_now();
+  ASSERT_TRUE(std::filesystem::exists(dir.file("PROJECTS.TPS-journal")));
+  ASSERT_TRUE(std::filesystem::exists(dir.file("APPS.TPS-journal")));
+
+  // This process's first session in the folder sweeps the killed one's
+  // scratch files; then both files are read.
+  ASSERT_EQ(projects.open(), 0);
+  ASSERT_EQ(apps.open(), 0);
+  EXPECT_EQ(projects.records(), 1) << "the project is still there";
+  int named = 0;
+  ASSERT_EQ(apps.set_order_file(), 0);
+  while (apps.next() == 0) named += arec.p_ref == 1 ? 1 : 0;
+  EXPECT_EQ(named, kApps) << "every application still names the project";
+  EXPECT_FALSE(std::filesystem::exists(dir.file("PROJECTS.TPS-journal")));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("APPS.TPS-journal")));
+  EXPECT_TRUE(names_in(dir.path(), scratch_prefix(writer_pid)).empty());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-#include "support/full_disk.h"
+#include "support/disk_faults.h"
 
+#include <signal.h>
 #include <sqlite3.h>
 
 #include <atomic>
@@ -11,14 +12,18 @@ namespace qvn::test_support {
 namespace {
 
 // The file system in force, shared by the functions SQLite calls. It is
-// never freed: a connection opened through it may outlive the FullDisk, and
-// then simply writes again.
+// never freed: a connection opened through it may outlive the object that
+// put in the fault, and then simply writes again.
 struct Shim {
   sqlite3_vfs vfs{};
   sqlite3_vfs* real = nullptr;
   std::string journal;  // "/<NAME>-JOURNAL", upper case
   std::atomic<bool> full{false};
   std::atomic<int> refused{0};
+  std::string killed_file;  // "/<NAME>", upper case
+  std::atomic<bool> kill{false};
+  // Super-journals open: a commit over several files is under way.
+  std::atomic<int> super_journals{0};
 };
 
 Shim& shim() {
@@ -30,26 +35,36 @@ struct ShimFile {
   sqlite3_file base;
   sqlite3_file* real;  // lies right behind this struct
   bool journal;        // the full file's rollback journal
+  bool killed_file;    // the data file whose write in a commit over several files kills
+  bool super_journal;
 };
 
 sqlite3_file* real(sqlite3_file* f) { return reinterpret_cast<ShimFile*>(f)->real; }
 const sqlite3_io_methods& io(sqlite3_file* f) { return *real(f)->pMethods; }
 
-bool names_journal(const char* name) {
-  if (name == nullptr) return false;
-  std::string upper(name);
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  const std::string& end = shim().journal;
+std::string upper_case(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+bool ends_with(const char* name, const std::string& end) {
+  if (name == nullptr || end.empty()) return false;
+  const std::string upper = upper_case(name);
   return upper.size() >= end.size() && upper.compare(upper.size() - end.size(), end.size(), end) == 0;
 }
 
-int file_close(sqlite3_file* f) { return io(f).xClose(real(f)); }
+int file_close(sqlite3_file* f) {
+  if (reinterpret_cast<ShimFile*>(f)->super_journal) --shim().super_journals;
+  return io(f).xClose(real(f));
+}
 int file_read(sqlite3_file* f, void* b, int n, sqlite3_int64 at) { return io(f).xRead(real(f), b, n, at); }
 int file_write(sqlite3_file* f, const void* b, int n, sqlite3_int64 at) {
-  if (reinterpret_cast<ShimFile*>(f)->journal && shim().full) {
+  const auto* file = reinterpret_cast<ShimFile*>(f);
+  if (file->journal && shim().full) {
     ++shim().refused;
     return SQLITE_FULL;
   }
+  if (file->killed_file && shim().kill && shim().super_journals > 0) ::raise(SIGKILL);
   return io(f).xWrite(real(f), b, n, at);
 }
 int file_truncate(sqlite3_file* f, sqlite3_int64 size) { return io(f).xTruncate(real(f), size); }
@@ -107,10 +122,16 @@ const sqlite3_io_methods kFileMethods = {
 int vfs_open(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* out_flags) {
   auto* file = reinterpret_cast<ShimFile*>(f);
   file->real = reinterpret_cast<sqlite3_file*>(file + 1);
-  file->journal = (flags & SQLITE_OPEN_MAIN_JOURNAL) != 0 && names_journal(name);
+  file->journal = (flags & SQLITE_OPEN_MAIN_JOURNAL) != 0 && ends_with(name, shim().journal);
+  file->killed_file = (flags & SQLITE_OPEN_MAIN_DB) != 0 && ends_with(name, shim().killed_file);
+  file->super_journal = false;
   file->real->pMethods = nullptr;
   const int rc = shim().real->xOpen(shim().real, name, file->real, flags, out_flags);
   file->base.pMethods = file->real->pMethods != nullptr ? &kFileMethods : nullptr;
+  if (file->base.pMethods != nullptr && (flags & SQLITE_OPEN_SUPER_JOURNAL) != 0) {
+    file->super_journal = true;
+    ++shim().super_journals;
+  }
   return rc;
 }
 int vfs_delete(sqlite3_vfs*, const char* name, int sync) { return shim().real->xDelete(shim().real, name, sync); }
@@ -132,9 +153,8 @@ int vfs_current_time(sqlite3_vfs*, double* out) { return shim().real->xCurrentTi
 int vfs_last_error(sqlite3_vfs*, int n, char* out) { return shim().real->xGetLastError(shim().real, n, out); }
 int vfs_current_time_ms(sqlite3_vfs*, sqlite3_int64* out) { return shim().real->xCurrentTimeInt64(shim().real, out); }
 
-}  // namespace
-
-FullDisk::FullDisk(std::string file_name) {
+// Makes the shim SQLite's default file system.
+void put_in() {
   Shim& s = shim();
   if (s.real == nullptr) {
     s.real = sqlite3_vfs_find(nullptr);
@@ -142,7 +162,7 @@ FullDisk::FullDisk(std::string file_name) {
                         .szOsFile = static_cast<int>(sizeof(ShimFile)) + s.real->szOsFile,
                         .mxPathname = s.real->mxPathname,
                         .pNext = nullptr,
-                        .zName = "qvn-full-disk",
+                        .zName = "qvn-disk-faults",
                         .pAppData = nullptr,
                         .xOpen = vfs_open,
                         .xDelete = vfs_delete,
@@ -161,18 +181,36 @@ FullDisk::FullDisk(std::string file_name) {
                         .xGetSystemCall = nullptr,
                         .xNextSystemCall = nullptr};
   }
-  for (char& c : file_name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  s.journal = "/" + file_name + "-JOURNAL";
-  s.refused = 0;
-  s.full = true;
   sqlite3_vfs_register(&s.vfs, 1);
+}
+
+void take_out() { sqlite3_vfs_unregister(&shim().vfs); }
+
+}  // namespace
+
+FullDisk::FullDisk(std::string file_name) {
+  shim().journal = "/" + upper_case(std::move(file_name)) + "-JOURNAL";
+  shim().refused = 0;
+  shim().full = true;
+  put_in();
 }
 
 FullDisk::~FullDisk() {
   shim().full = false;
-  sqlite3_vfs_unregister(&shim().vfs);
+  take_out();
 }
 
 int FullDisk::refused() const { return shim().refused; }
+
+KilledMidCommit::KilledMidCommit(std::string file_name) {
+  shim().killed_file = "/" + upper_case(std::move(file_name));
+  shim().kill = true;
+  put_in();
+}
+
+KilledMidCommit::~KilledMidCommit() {
+  shim().kill = false;
+  take_out();
+}
 
 }  // namespace qvn::test_support
