@@ -68,8 +68,6 @@ bool follow(const std::string& base, const std::vector<std::string>& parts, size
 
 }  // namespace
 
-bool same_without_case(std::string_view a, std::string_view b) { return same_ignoring_case(a, b); }
-
 std::optional<std::string> find_without_case(const std::string& native, Kind kind) {
   if (native.empty()) return std::nullopt;
   if (is_kind(native, kind)) return native;

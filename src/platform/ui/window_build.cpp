@@ -5,15 +5,6 @@
 
 namespace qvn::ui {
 
-namespace detail {
-
-// Every letter in upper case, not only A to Z, as the Qt entry shows them.
-std::string upper(std::string_view s) { return upper_case(s); }
-
-}  // namespace detail
-
-using detail::upper;
-
 std::string visible_text(std::string_view text) {
   std::string out;
   for (size_t i = 0; i < text.size(); ++i) {
@@ -52,7 +43,7 @@ std::unique_ptr<Window> Window::create(WindowDef def, std::string* error) {
   for (int f = 1; f <= n; ++f) {
     const std::string& eq = m->ctl(f).equate;
     if (eq.empty()) continue;
-    if (!m->by_equate.emplace(upper(eq), f).second) return fail("Two controls are named " + eq);
+    if (!m->by_equate.emplace(upper_case(eq), f).second) return fail("Two controls are named " + eq);
   }
   for (int f = 1; f <= n; ++f) {
     const ControlDef& c = m->ctl(f);
@@ -117,7 +108,7 @@ std::unique_ptr<Window> Window::create(WindowDef def, std::string* error) {
 const WindowDef& Window::def() const { return impl_->def; }
 
 int Window::field(std::string_view equate) const {
-  auto it = impl_->by_equate.find(upper(equate));
+  auto it = impl_->by_equate.find(upper_case(equate));
   return it == impl_->by_equate.end() ? 0 : it->second;
 }
 

@@ -31,8 +31,6 @@ struct Queued {
   unsigned focus_serial = 0;
 };
 
-std::string upper(std::string_view s);
-
 // The open windows, the last one on top.
 std::vector<Window*>& window_stack();
 

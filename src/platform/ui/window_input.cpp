@@ -128,7 +128,7 @@ bool Window::user_type(int field, std::string_view text) {
   const ControlDef& c = m.ctl(field);
   if (!m.does(field).typed || c.read_only) return false;
   m.move_focus(field, true);
-  std::string typed = c.upper ? detail::upper(text) : std::string(text);
+  std::string typed = c.upper ? upper_case(text) : std::string(text);
   const auto& pic = m.pictures[static_cast<size_t>(field - 1)];
   if (pic && pic->kind() == values::PictureKind::Text) typed.resize(whole_characters(typed, pic->width()));
   ControlState& s = m.st(field);
