@@ -69,10 +69,12 @@ QString cut_to(const QString& text, const QFontMetricsF& fm, double width) {
   return text.left(lo);
 }
 
-// The paper reports are laid out on (set_up_printer): US Letter, portrait,
-// in thousandths of an inch.
-constexpr double kLayoutPaperWidth = 8500.0;
-constexpr double kLayoutPaperHeight = 11000.0;
+// The paper reports are laid out on, portrait: set_up_printer gives it to
+// the printer, and pages on other paper keep the margins they have on it.
+constexpr QPageSize::PageSizeId kLayoutPaper = QPageSize::Letter;
+
+// The layout paper's size in thousandths of an inch.
+QSizeF layout_paper_thou() { return QPageSize(kLayoutPaper).size(QPageSize::Inch) * 1000.0; }
 
 // Where a page goes on the paper: scaled by `scale`, then moved by (dx, dy)
 // thousandths of an inch.
@@ -89,8 +91,9 @@ struct Placement {
 Placement place(const ReportDocument& doc, double paper_w, double paper_h) {
   double left = doc.left();
   double top = doc.top();
-  double right = std::max(0.0, kLayoutPaperWidth - doc.width());
-  double bottom = std::max(0.0, kLayoutPaperHeight - doc.height());
+  const QSizeF layout = layout_paper_thou();
+  double right = std::max(0.0, layout.width() - doc.width());
+  double bottom = std::max(0.0, layout.height() - doc.height());
   if (paper_w - left - right <= 0 || paper_h - top - bottom <= 0) left = top = right = bottom = 0;
   const double report_w = doc.width() - left;
   const double report_h = doc.height() - top;
@@ -184,7 +187,7 @@ class PagePainter {
 }  // namespace
 
 void set_up_printer(QPrinter& printer) {
-  printer.setPageSize(QPageSize(QPageSize::Letter));
+  printer.setPageSize(QPageSize(kLayoutPaper));
   printer.setPageOrientation(QPageLayout::Portrait);
   printer.setFullPage(true);
 }
